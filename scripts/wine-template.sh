@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# Creates (once) the Wine prefix that every test run starts from as a copy:
+#  - the profile folders (Desktop, Documents, ...) are real folders, not links into $HOME;
+#  - Wine's crash dialog is off, and the UI fonts that the skin names map to a CJK font.
+# Usage: wine-template.sh <template dir>. Safe to call from parallel tests.
+set -euo pipefail
+template=${1:?template dir}
+mkdir -p "$(dirname "$template")"
+exec 9>"$template.lock"
+flock 9
+[[ -f $template/.ready ]] && exit 0
+
+rm -rf "$template" "$template.tmp"
+export WINEPREFIX=$template.tmp WINEARCH=win32 WINEDEBUG=-all
+export WINEDLLOVERRIDES="winemenubuilder.exe=d;mscoree=;mshtml="
+export HOME=$template.home
+mkdir -p "$HOME"
+wineboot -i >/dev/null 2>&1
+wineserver -w
+
+reg() { wine reg "$@" >/dev/null 2>&1; }
+reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f
+reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' /v Auto /d 0 /f
+for face in 'Microsoft YaHei' '微软雅黑' 'Tahoma' 'SimSun' '宋体' 'MS Shell Dlg' 'MS Shell Dlg 2'; do
+  reg add 'HKCU\Software\Wine\Fonts\Replacements' /v "$face" /d 'WenQuanYi Micro Hei' /f
+done
+wineserver -w
+
+# Profile folders that Wine linked into $HOME become plain folders of the prefix.
+for link in "$WINEPREFIX"/drive_c/users/*/*; do
+  if [[ -L $link ]]; then rm -f "$link"; mkdir -p "$link"; fi
+done
+rm -rf "$HOME"
+touch "$WINEPREFIX/.ready"
+mv "$WINEPREFIX" "$template"

@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# Runs one test command in a throw-away Windows world under Wine:
+#   its own WINEPREFIX (a copy of the template), its own HOME, its own Xvfb display,
+#   winemenubuilder off, the crash dialog off and a fixed LANG (VELMO_TEST_LANG or en_US.UTF-8).
+# Usage: wine-test.sh <test name> <command> [args...]
+# The command sees VELMO_TEST_WORK (scratch folder) and VELMO_ARTIFACTS (kept files).
+set -uo pipefail
+name=${1:?test name}; shift
+here=$(cd "$(dirname "$0")" && pwd)
+root=${VELMO_TEST_ROOT:?VELMO_TEST_ROOT is set by CTest}
+template=$root/wine-template
+"$here/wine-template.sh" "$template" || { echo "wine-test: cannot create the Wine template" >&2; exit 1; }
+
+mkdir -p "$root/run"
+work=$(mktemp -d "$root/run/$name.XXXXXX")
+export VELMO_TEST_WORK=$work
+export VELMO_ARTIFACTS=$root/artifacts/$name
+mkdir -p "$VELMO_ARTIFACTS" "$work/home"
+export HOME=$work/home
+export WINEPREFIX=$work/prefix WINEARCH=win32 WINEDEBUG=${WINEDEBUG:--all}
+export WINEDLLOVERRIDES="winemenubuilder.exe=d;mscoree=;mshtml="
+export LANG=${VELMO_TEST_LANG:-en_US.UTF-8} LC_ALL=${VELMO_TEST_LANG:-en_US.UTF-8}
+export NODE_SKIP_PLATFORM_CHECK=1
+cp -a "$template" "$WINEPREFIX"
+
+xvfb_pid=
+cleanup() {
+  WINEPREFIX=$work/prefix wineserver -k >/dev/null 2>&1
+  [[ -n $xvfb_pid ]] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
+  [[ -n ${VELMO_KEEP_TEST_WORK:-} ]] || rm -rf "$work"
+}
+trap cleanup EXIT
+
+# Every test gets a display of its own, so real input of parallel tests never meets.
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$work/display" >/dev/null 2>&1 &
+xvfb_pid=$!
+for _ in $(seq 100); do [[ -s $work/display ]] && break; sleep 0.1; done
+display=$(tr -dc 0-9 < "$work/display")
+if [[ -z $display ]]; then echo "wine-test: Xvfb did not start" >&2; exit 1; fi
+export DISPLAY=:$display
+
+"$@"
+rc=$?
+exit $rc

@@ -1,0 +1,141 @@
+"""Helpers for black-box tests that drive our Windows binaries under Wine.
+
+Every test process runs inside scripts/wine-test.sh, which gives it a throw-away
+WINEPREFIX, HOME and Xvfb display. Paths handed to Windows programs are Windows
+paths on drive C: of that prefix; `host_path` maps them back for checks.
+"""
+import os
+import shutil
+import subprocess
+import time
+from pathlib import Path, PureWindowsPath
+
+PREFIX = Path(os.environ.get("WINEPREFIX", ""))
+DIST = Path(os.environ.get("VELMO_DIST_DIR", ""))
+BUILD = Path(os.environ.get("VELMO_BUILD_DIR", ""))
+SOURCE = Path(os.environ.get("VELMO_SOURCE_DIR", ""))
+WORK = Path(os.environ.get("VELMO_TEST_WORK", "/tmp"))
+ARTIFACTS = Path(os.environ.get("VELMO_ARTIFACTS", "/tmp"))
+NODE_EXE = Path(os.environ.get("VELMO_NODE_EXE", ""))
+
+
+def host_path(win_path):
+    """Linux path of a Windows path on drive C: of the test prefix."""
+    p = PureWindowsPath(win_path)
+    if p.drive.upper() != "C:":
+        raise ValueError(f"only drive C: is mapped: {win_path}")
+    return PREFIX.joinpath("drive_c", *p.parts[1:])
+
+
+def user_name():
+    users = [d.name for d in (PREFIX / "drive_c" / "users").iterdir()
+             if d.name not in ("Public",)]
+    return users[0]
+
+
+def local_appdata():
+    return f"C:\\users\\{user_name()}\\AppData\\Local"
+
+
+def wine(args, timeout=120, check=False, env=None, cwd=None):
+    """Runs `wine args...` and returns the CompletedProcess (stdout/stderr as text).
+
+    Output goes through files: some Windows programs fail writing to a pipe."""
+    out_path = WORK / f"out-{time.monotonic_ns()}.txt"
+    err_path = WORK / f"err-{time.monotonic_ns()}.txt"
+    full_env = dict(os.environ)
+    if env:
+        full_env.update(env)
+    with open(out_path, "wb") as out, open(err_path, "wb") as err:
+        proc = subprocess.run(["wine", *map(str, args)], stdout=out, stderr=err,
+                              timeout=timeout, env=full_env, cwd=cwd)
+    proc.stdout = out_path.read_bytes().decode("utf-8", "replace")
+    proc.stderr = err_path.read_bytes().decode("utf-8", "replace")
+    if check and proc.returncode != 0:
+        raise AssertionError(f"wine {args} exited {proc.returncode}\n{proc.stdout}\n{proc.stderr}")
+    return proc
+
+
+def start(args, env=None):
+    """Starts `wine args...` without waiting; returns the Popen."""
+    full_env = dict(os.environ)
+    if env:
+        full_env.update(env)
+    return subprocess.Popen(["wine", *map(str, args)], stdout=subprocess.DEVNULL,
+                            stderr=subprocess.DEVNULL, env=full_env)
+
+
+def wait_idle():
+    """Waits until the prefix's wineserver has no client left (registry flushed)."""
+    subprocess.run(["wineserver", "-w"], timeout=120)
+
+
+def copy_into_prefix(src, win_dir):
+    """Copies a Linux file into a folder of drive C: and returns its Windows path."""
+    dst_dir = host_path(win_dir)
+    dst_dir.mkdir(parents=True, exist_ok=True)
+    shutil.copy2(src, dst_dir / Path(src).name)
+    return str(PureWindowsPath(win_dir) / Path(src).name)
+
+
+def reg_query(key, value=None):
+    """Returns the data of a registry value as `reg query` prints it, or None when absent.
+
+    With value None, returns True/None for the key's existence."""
+    args = ["reg", "query", key]
+    if value is not None:
+        args += (["/ve"] if value == "" else ["/v", value])
+    proc = wine(args)
+    if proc.returncode != 0:
+        return None
+    if value is None:
+        return True
+    for line in proc.stdout.splitlines():
+        parts = line.strip().split(None, 2) if value == "" else None
+        if value == "" and line.strip().startswith("(Default)"):
+            fields = line.strip().split("    ")
+            return fields[-1].strip() if len(fields) >= 3 else ""
+        if value != "" and line.strip().lower().startswith(value.lower() + "    "):
+            fields = [f for f in line.strip().split("    ") if f != ""]
+            return fields[2].strip() if len(fields) >= 3 else ""
+    return None
+
+
+def reg_add(key, value=None, data=None, kind="REG_SZ"):
+    args = ["reg", "add", key, "/f"]
+    if value is not None:
+        args += (["/ve"] if value == "" else ["/v", value])
+        args += ["/t", kind]
+        if data is not None:
+            args += ["/d", data]
+    wine(args, check=True)
+
+
+def screenshot(name):
+    """Saves the whole Xvfb screen as ARTIFACTS/<name>.png and returns its path."""
+    ARTIFACTS.mkdir(parents=True, exist_ok=True)
+    target = ARTIFACTS / f"{name}.png"
+    xwd = subprocess.run(["xwd", "-root", "-silent"], capture_output=True, timeout=30)
+    subprocess.run(["convert", "xwd:-", str(target)], input=xwd.stdout, timeout=30, check=True)
+    return target
+
+
+def xdotool(*args):
+    return subprocess.run(["xdotool", *map(str, args)], capture_output=True, text=True,
+                          timeout=30)
+
+
+def click(x, y):
+    xdotool("mousemove", "--sync", x, y)
+    time.sleep(0.1)
+    xdotool("click", "1")
+
+
+def wait_for(predicate, timeout=20.0, interval=0.1, what="condition"):
+    end = time.monotonic() + timeout
+    while time.monotonic() < end:
+        result = predicate()
+        if result:
+            return result
+        time.sleep(interval)
+    raise AssertionError(f"timed out waiting for {what}")
