@@ -1,0 +1,157 @@
+#include "firing.h"
+
+#include <windows.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "library.h"
+
+namespace slstub {
+
+double NowMicroseconds() {
+  static const double ticks_per_us = [] {
+    LARGE_INTEGER frequency;
+    QueryPerformanceFrequency(&frequency);
+    return static_cast<double>(frequency.QuadPart) / 1e6;
+  }();
+  LARGE_INTEGER now;
+  QueryPerformanceCounter(&now);
+  return static_cast<double>(now.QuadPart) / ticks_per_us;
+}
+
+struct FiringRuns::Run {
+  SLStubFiring firing;
+  std::vector<uint8_t> data;  // the run's own copy of its fixed data
+  ClientTarget client{nullptr, 0};
+  RemoteTarget remote{nullptr, 0};
+  SessionTarget session{nullptr, 0};
+  FiringRuns* owner;
+};
+
+FiringRuns& FiringRuns::Instance() {
+  static FiringRuns runs;
+  return runs;
+}
+
+FiringRuns::~FiringRuns() {
+  // Threads still running at unload are left to the process's end.
+  for (auto& thread : threads_) {
+    if (thread.joinable()) thread.detach();
+  }
+}
+
+uint32_t FiringRuns::Start(const SLStubFiring& firing) {
+  if (firing.threads < 1 || firing.threads > 64) return 0;
+  auto run = std::make_unique<Run>();
+  run->firing = firing;
+  run->owner = this;
+  Library& library = Library::Instance();
+  bool found = false;
+  switch (firing.target) {
+    case SL_STUB_TARGET_CLIENT: found = library.ClientTargetOf(firing.handle, &run->client); break;
+    case SL_STUB_TARGET_REMOTE: found = library.RemoteTargetOf(firing.handle, &run->remote); break;
+    case SL_STUB_TARGET_CLIENT_SESSION:
+    case SL_STUB_TARGET_REMOTE_SESSION:
+      found = library.SessionTargetOf(firing.handle,
+                                      firing.target == SL_STUB_TARGET_REMOTE_SESSION,
+                                      firing.session, &run->session);
+      break;
+    default: break;
+  }
+  if (!found) return 0;
+  if (firing.data && firing.length) {
+    const auto* bytes = static_cast<const uint8_t*>(firing.data);
+    run->data.assign(bytes, bytes + firing.length);
+  }
+  if (firing.flags & SL_STUB_FIRE_SERIALIZE) {
+    std::lock_guard<std::mutex> hold(order_lock_);
+    order_.clear();
+  }
+  std::vector<std::thread> started;
+  Run* raw = run.get();
+  for (uint32_t t = 0; t < firing.threads; ++t) started.emplace_back(FireThread, raw, t);
+  uint32_t id;
+  {
+    std::lock_guard<std::mutex> hold(lock_);
+    runs_.push_back(run.release());
+    for (auto& thread : started) threads_.push_back(std::move(thread));
+    id = next_id_++;
+  }
+  if (firing.flags & SL_STUB_FIRE_WAIT) WaitAll();
+  return id;
+}
+
+void FiringRuns::WaitAll() {
+  std::vector<std::thread> threads;
+  std::vector<Run*> runs;
+  {
+    std::lock_guard<std::mutex> hold(lock_);
+    threads.swap(threads_);
+    runs.swap(runs_);
+  }
+  for (auto& thread : threads) thread.join();
+  for (Run* run : runs) delete run;
+}
+
+uint32_t FiringRuns::FiredOrder(uint32_t* entries, uint32_t count) {
+  std::lock_guard<std::mutex> hold(order_lock_);
+  const uint32_t total = static_cast<uint32_t>(order_.size());
+  for (uint32_t i = 0; i < count && i < total; ++i) entries[i] = order_[i];
+  return total;
+}
+
+void FiringRuns::FireThread(Run* run, uint32_t thread_index) {
+  const SLStubFiring& firing = run->firing;
+  const bool serialize = firing.flags & SL_STUB_FIRE_SERIALIZE;
+  const double interval_us = firing.rate ? 1e6 / firing.rate : 0;
+  const double start = NowMicroseconds();
+  std::string text;
+  for (uint32_t n = 0; n < firing.per_thread; ++n) {
+    if (interval_us > 0) {
+      const double due = start + n * interval_us;
+      for (double now = NowMicroseconds(); now < due; now = NowMicroseconds()) {
+        if (due - now > 2000) Sleep(1); else SwitchToThread();
+      }
+    }
+    std::unique_lock<std::mutex> order_hold(run->owner->order_lock_, std::defer_lock);
+    if (serialize) {
+      order_hold.lock();
+      run->owner->order_.push_back((thread_index << 24) | n);
+    }
+    switch (firing.target) {
+      case SL_STUB_TARGET_CLIENT:
+        run->client.callback(firing.handle, static_cast<int32_t>((thread_index << 24) | n),
+                             run->client.user);
+        break;
+      case SL_STUB_TARGET_REMOTE:
+        run->remote.callback(firing.handle, static_cast<int32_t>(thread_index),
+                             static_cast<int32_t>(n), run->remote.user);
+        break;
+      default: {
+        const void* data;
+        uint32_t length;
+        if (!run->data.empty()) {
+          data = run->data.data();
+          length = static_cast<uint32_t>(run->data.size());
+        } else {
+          char buffer[64];
+          if (firing.flags & SL_STUB_FIRE_TIMESTAMP) {
+            std::snprintf(buffer, sizeof buffer, "%u %.3f", n, NowMicroseconds());
+          } else {
+            std::snprintf(buffer, sizeof buffer, "%u", n);
+          }
+          text = buffer;
+          data = text.data();
+          length = static_cast<uint32_t>(text.size());
+        }
+        if (firing.told_length) length = firing.told_length;
+        run->session.callback(firing.session, static_cast<int32_t>(thread_index), data, length,
+                              run->session.user);
+      }
+    }
+  }
+}
+
+}  // namespace slstub
