@@ -42,7 +42,8 @@ SLSDK_EXPORT void SLAPI SLStubSetEventDelay(uint32_t milliseconds);
  *   client:  event = t * 2^24 + n
  *   remote:  value1 = t, value2 = n
  *   session: event = t, data = "n" followed by " <fire time in microseconds>" when
- *            SL_STUB_FIRE_TIMESTAMP is set, or the run's own data when one is given. */
+ *            SL_STUB_FIRE_TIMESTAMP is set, or the run's own data with
+ *            SL_STUB_FIRE_FIXED_DATA (a null address with SL_STUB_FIRE_NULL_DATA). */
 enum {
   SL_STUB_TARGET_CLIENT = 1,
   SL_STUB_TARGET_CLIENT_SESSION = 2,
@@ -51,9 +52,11 @@ enum {
 };
 enum {
   SL_STUB_FIRE_TIMESTAMP = 1, /* session data carries the fire time (SLStubNowMicroseconds) */
-  SL_STUB_FIRE_SERIALIZE = 2, /* callbacks of all threads in one global order, kept for
-                                 SLStubFiredOrder */
-  SL_STUB_FIRE_WAIT = 4       /* SLStubFire returns only when every thread has finished */
+  SL_STUB_FIRE_SERIALIZE = 2, /* callbacks of all serialised runs in one global order,
+                                 kept for SLStubTakeFiredOrder */
+  SL_STUB_FIRE_WAIT = 4,      /* SLStubFire returns only when every thread has finished */
+  SL_STUB_FIRE_FIXED_DATA = 8, /* session data: the run's data, also when empty */
+  SL_STUB_FIRE_NULL_DATA = 16  /* session data: a null address (length as given) */
 };
 typedef struct SLStubFiring {
   int32_t target;        /* SL_STUB_TARGET_* */
@@ -63,7 +66,7 @@ typedef struct SLStubFiring {
   uint32_t per_thread;   /* events per thread */
   uint32_t rate;         /* events per second per thread; 0 as fast as possible */
   uint32_t flags;        /* SL_STUB_FIRE_* */
-  const void* data;      /* session targets: fixed data instead of the sequence text */
+  const void* data;      /* with SL_STUB_FIRE_FIXED_DATA: the data of every event */
   uint32_t length;       /* its length */
   uint32_t told_length;  /* if not 0: the length reported to the callback instead */
 } SLStubFiring;
@@ -73,9 +76,10 @@ typedef struct SLStubFiring {
 SLSDK_EXPORT uint32_t SLAPI SLStubFire(const SLStubFiring* firing);
 /* Waits until every run has finished. */
 SLSDK_EXPORT void SLAPI SLStubWaitFiring(void);
-/* With SL_STUB_FIRE_SERIALIZE: the order of the last run's callbacks, as t * 2^24 + n per
- * event; copies up to `count` entries and returns how many there are. */
-SLSDK_EXPORT uint32_t SLAPI SLStubFiredOrder(uint32_t* entries, uint32_t count);
+/* The global order of the callbacks of serialised runs, one entry per event:
+ * (run number mod 256) * 2^24 + t * 2^18 + n (n mod 2^18). Returns how many entries
+ * there are; with `entries` not null copies up to `count` of them and forgets them all. */
+SLSDK_EXPORT uint32_t SLAPI SLStubTakeFiredOrder(uint32_t* entries, uint32_t count);
 
 /* The clock of the fire times (QueryPerformanceCounter, in microseconds). */
 SLSDK_EXPORT double SLAPI SLStubNowMicroseconds(void);

@@ -50,8 +50,8 @@ uint32_t SLAPI SLStubFire(const SLStubFiring* firing) {
 
 void SLAPI SLStubWaitFiring(void) { slstub::FiringRuns::Instance().WaitAll(); }
 
-uint32_t SLAPI SLStubFiredOrder(uint32_t* entries, uint32_t count) {
-  return slstub::FiringRuns::Instance().FiredOrder(entries, count);
+uint32_t SLAPI SLStubTakeFiredOrder(uint32_t* entries, uint32_t count) {
+  return slstub::FiringRuns::Instance().TakeFiredOrder(entries, count);
 }
 
 double SLAPI SLStubNowMicroseconds(void) { return slstub::NowMicroseconds(); }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "library.h"
+#include "no_destructor.h"
 
 namespace slstub {
 
@@ -22,6 +23,7 @@ double NowMicroseconds() {
 }
 
 struct FiringRuns::Run {
+  uint32_t id;
   SLStubFiring firing;
   std::vector<uint8_t> data;  // the run's own copy of its fixed data
   ClientTarget client{nullptr, 0};
@@ -31,15 +33,8 @@ struct FiringRuns::Run {
 };
 
 FiringRuns& FiringRuns::Instance() {
-  static FiringRuns runs;
-  return runs;
-}
-
-FiringRuns::~FiringRuns() {
-  // Threads still running at unload are left to the process's end.
-  for (auto& thread : threads_) {
-    if (thread.joinable()) thread.detach();
-  }
+  static NoDestructor<FiringRuns> runs;
+  return runs.get();
 }
 
 uint32_t FiringRuns::Start(const SLStubFiring& firing) {
@@ -65,19 +60,19 @@ uint32_t FiringRuns::Start(const SLStubFiring& firing) {
     const auto* bytes = static_cast<const uint8_t*>(firing.data);
     run->data.assign(bytes, bytes + firing.length);
   }
-  if (firing.flags & SL_STUB_FIRE_SERIALIZE) {
-    std::lock_guard<std::mutex> hold(order_lock_);
-    order_.clear();
+  uint32_t id;
+  {
+    std::lock_guard<std::mutex> hold(lock_);
+    id = next_id_++;
   }
+  run->id = id;
   std::vector<std::thread> started;
   Run* raw = run.get();
   for (uint32_t t = 0; t < firing.threads; ++t) started.emplace_back(FireThread, raw, t);
-  uint32_t id;
   {
     std::lock_guard<std::mutex> hold(lock_);
     runs_.push_back(run.release());
     for (auto& thread : started) threads_.push_back(std::move(thread));
-    id = next_id_++;
   }
   if (firing.flags & SL_STUB_FIRE_WAIT) WaitAll();
   return id;
@@ -95,10 +90,12 @@ void FiringRuns::WaitAll() {
   for (Run* run : runs) delete run;
 }
 
-uint32_t FiringRuns::FiredOrder(uint32_t* entries, uint32_t count) {
+uint32_t FiringRuns::TakeFiredOrder(uint32_t* entries, uint32_t count) {
   std::lock_guard<std::mutex> hold(order_lock_);
   const uint32_t total = static_cast<uint32_t>(order_.size());
+  if (!entries) return total;
   for (uint32_t i = 0; i < count && i < total; ++i) entries[i] = order_[i];
+  order_.clear();
   return total;
 }
 
@@ -118,7 +115,8 @@ void FiringRuns::FireThread(Run* run, uint32_t thread_index) {
     std::unique_lock<std::mutex> order_hold(run->owner->order_lock_, std::defer_lock);
     if (serialize) {
       order_hold.lock();
-      run->owner->order_.push_back((thread_index << 24) | n);
+      run->owner->order_.push_back(((run->id & 0xFF) << 24) | ((thread_index & 0x3F) << 18) |
+                                   (n & 0x3FFFF));
     }
     switch (firing.target) {
       case SL_STUB_TARGET_CLIENT:
@@ -132,8 +130,9 @@ void FiringRuns::FireThread(Run* run, uint32_t thread_index) {
       default: {
         const void* data;
         uint32_t length;
-        if (!run->data.empty()) {
-          data = run->data.data();
+        if (firing.flags & SL_STUB_FIRE_FIXED_DATA) {
+          data = run->data.empty() ? "" : static_cast<const void*>(run->data.data());
+          if (firing.flags & SL_STUB_FIRE_NULL_DATA) data = nullptr;
           length = static_cast<uint32_t>(run->data.size());
         } else {
           char buffer[64];

@@ -19,11 +19,10 @@ double NowMicroseconds();
 class FiringRuns {
  public:
   static FiringRuns& Instance();
-  ~FiringRuns();
 
   uint32_t Start(const SLStubFiring& firing);
   void WaitAll();
-  uint32_t FiredOrder(uint32_t* entries, uint32_t count);
+  uint32_t TakeFiredOrder(uint32_t* entries, uint32_t count);
 
  private:
   struct Run;
@@ -33,7 +32,7 @@ class FiringRuns {
   std::vector<std::thread> threads_;
   std::vector<Run*> runs_;  // owned; freed by WaitAll
   uint32_t next_id_ = 1;
-  std::mutex order_lock_;  // the global order of serialised runs
+  std::mutex order_lock_;  // serialises the callbacks of serialised runs
   std::vector<uint32_t> order_;
 };
 

@@ -1,5 +1,7 @@
 #include "library.h"
 
+#include "no_destructor.h"
+
 #include <cstring>
 #include <utility>
 
@@ -68,8 +70,8 @@ std::vector<uint8_t> U32Bytes(uint32_t value) {
 }  // namespace
 
 Library& Library::Instance() {
-  static Library library;
-  return library;
+  static NoDestructor<Library> library;
+  return library.get();
 }
 
 int32_t Library::Initialize() {

@@ -127,6 +127,8 @@ class Library {
   bool SessionTargetOf(SLHANDLE owner, bool remote, SLSESSION session, SessionTarget* target);
 
  private:
+  template <class T>
+  friend class NoDestructor;
   Library() = default;
 
   // Lookups under lock_; they return the SL_ERR_* code of a failed lookup.
