@@ -264,6 +264,31 @@ Napi::Value WindowInfo(const Napi::CallbackInfo& info) {
   return result;
 }
 
+// heapInUse() -> {bytes, blocks}: what the process's heaps hand out at this moment, summed
+// over every heap (the C runtimes' malloc included). Unlike the working set it drops
+// again when memory is freed, so it shows a leak of a few bytes per event.
+Napi::Value HeapInUse(const Napi::CallbackInfo& info) {
+  std::vector<HANDLE> heaps(GetProcessHeaps(0, nullptr) + 16);
+  heaps.resize(GetProcessHeaps(static_cast<DWORD>(heaps.size()), heaps.data()));
+  double bytes = 0;
+  double blocks = 0;
+  for (HANDLE heap : heaps) {
+    if (!HeapLock(heap)) continue;
+    PROCESS_HEAP_ENTRY entry = {};
+    while (HeapWalk(heap, &entry)) {
+      if (entry.wFlags & PROCESS_HEAP_ENTRY_BUSY) {
+        bytes += entry.cbData;
+        blocks += 1;
+      }
+    }
+    HeapUnlock(heap);
+  }
+  Napi::Object result = Napi::Object::New(info.Env());
+  result.Set("bytes", bytes);
+  result.Set("blocks", blocks);
+  return result;
+}
+
 Napi::Object Init(Napi::Env env, Napi::Object exports) {
   exports.Set("callLog", Napi::Function::New(env, CallLog));
   exports.Set("clearCallLog", Napi::Function::New(env, ClearCallLog));
@@ -278,6 +303,7 @@ Napi::Object Init(Napi::Env env, Napi::Object exports) {
   exports.Set("createWindow", Napi::Function::New(env, CreateWindowWithChildren));
   exports.Set("destroyWindow", Napi::Function::New(env, DestroyWindowOf));
   exports.Set("windowInfo", Napi::Function::New(env, WindowInfo));
+  exports.Set("heapInUse", Napi::Function::New(env, HeapInUse));
   return exports;
 }
 
