@@ -98,6 +98,7 @@ class PeakMemory:
 
 def timed(args, exe_name, cleanup):
     cleanup()
+    os.sync()  # earlier runs' writes must not be flushed during this one
     with PeakMemory(exe_name) as memory:
         start = time.monotonic()
         proc = winetest.wine(args, timeout=1800)
