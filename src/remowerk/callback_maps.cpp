@@ -2,6 +2,11 @@
 
 namespace remowerk {
 
+uint32_t& CallbackMapChanges() {
+  static uint32_t changes = 0;
+  return changes;
+}
+
 CallbackMap<uint32_t>& ClientCallbackMap() {
   static CallbackMap<uint32_t> map;
   return map;

@@ -16,6 +16,10 @@
 
 namespace remowerk {
 
+// Counts every change of any callback map (JavaScript thread only), so that a lookup made
+// earlier on the JavaScript thread can tell whether it still holds.
+uint32_t& CallbackMapChanges();
+
 template <class Key>
 class CallbackMap {
  public:
@@ -30,6 +34,7 @@ class CallbackMap {
       napi_ref& slot = entries_[key];
       replaced = slot;
       slot = reference;
+      ++CallbackMapChanges();
     }
     if (replaced) napi_delete_reference(env, replaced);
     return true;
@@ -44,6 +49,7 @@ class CallbackMap {
       if (it == entries_.end()) return;
       removed = it->second;
       entries_.erase(it);
+      ++CallbackMapChanges();
     }
     napi_delete_reference(env, removed);
   }
@@ -62,6 +68,7 @@ class CallbackMap {
     {
       NodeLock hold(TheNodeLocker());
       removed.swap(entries_);
+      ++CallbackMapChanges();
     }
     for (auto& entry : removed) napi_delete_reference(env, entry.second);
   }

@@ -1,5 +1,6 @@
 #include "event_bridge.h"
 
+#include <algorithm>
 #include <deque>
 #include <memory>
 #include <utility>
@@ -30,6 +31,14 @@ class ThreadSafeWaker : public Waker {
 // The open bridge (JavaScript thread only).
 std::unique_ptr<ThreadSafeWaker> g_waker;
 napi_env g_env = nullptr;
+uint32_t g_bridge_changes = 0;  // counts opening and closing
+
+// How many waiting events have their callbacks looked up under one hold of the lock.
+constexpr size_t kLookupChunk = 64;
+
+// Changes that make earlier callback lookups stale: a map changed, or the bridge closed
+// or opened. Both happen on the JavaScript thread only.
+uint32_t StateChanges() { return CallbackMapChanges() + g_bridge_changes; }
 
 napi_value NoOp(napi_env, napi_callback_info) { return nullptr; }
 
@@ -55,6 +64,7 @@ bool OpenBridge(napi_env env) {
   }
   g_waker = std::make_unique<ThreadSafeWaker>(function);
   g_env = env;
+  ++g_bridge_changes;
   TheEventQueue().Open(g_waker.get());
   // Runs before the host tears down the thread-safe function (hooks run last-in first).
   napi_add_env_cleanup_hook(env, CloseOnTeardown, nullptr);
@@ -64,6 +74,7 @@ bool OpenBridge(napi_env env) {
 void CloseBridge() {
   if (!g_waker) return;
   TheEventQueue().Close();  // from here on no vendor thread touches the function
+  ++g_bridge_changes;
   napi_release_threadsafe_function(g_waker->function(), napi_tsfn_abort);
   g_waker.reset();
 }
@@ -122,9 +133,7 @@ napi_ref FindCallback(const QueuedEvent& event) {
   return nullptr;
 }
 
-void Deliver(napi_env env, const QueuedEvent& event) {
-  napi_ref callback = FindCallback(event);
-  if (!callback) return;  // nobody listens: dropped
+void Deliver(napi_env env, const QueuedEvent& event, napi_ref callback) {
   napi_handle_scope scope = nullptr;
   if (napi_open_handle_scope(env, &scope) != napi_ok) return;
   switch (event.kind) {
@@ -159,14 +168,27 @@ void DispatchEvents(napi_env env) {
   EventQueue& queue = TheEventQueue();
   const uint32_t generation = queue.generation();
   std::deque<QueuedEvent> batch;
+  napi_ref callbacks[kLookupChunk];
   while (queue.TakeAll(generation, &batch)) {
     while (!batch.empty()) {
-      // A callback may have called uninitialize (and initialize again): the rest of
-      // this batch belongs to the closed bridge and is dropped.
-      if (!queue.IsOpen(generation)) return;
-      const QueuedEvent event = std::move(batch.front());
-      batch.pop_front();
-      Deliver(env, event);
+      const size_t count = std::min(batch.size(), kLookupChunk);
+      {
+        // One hold of the lock (which the queue and the maps take again, re-entrantly)
+        // for a chunk of lookups, so the vendor threads meet it rarely.
+        NodeLock hold(TheNodeLocker());
+        // A callback may have called uninitialize (and initialize again): the rest of
+        // this batch belongs to the closed bridge and is dropped.
+        if (!queue.IsOpen(generation)) return;
+        for (size_t i = 0; i < count; ++i) callbacks[i] = FindCallback(batch[i]);
+      }
+      // A callback that changes a map or the bridge ends the chunk; the events after it
+      // are looked up again.
+      const uint32_t changes = StateChanges();
+      for (size_t i = 0; i < count && StateChanges() == changes; ++i) {
+        const QueuedEvent event = std::move(batch.front());
+        batch.pop_front();
+        if (callbacks[i]) Deliver(env, event, callbacks[i]);  // else nobody listens: dropped
+      }
     }
   }
 }

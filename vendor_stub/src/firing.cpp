@@ -107,10 +107,10 @@ void FiringRuns::FireThread(Run* run, uint32_t thread_index) {
   std::string text;
   for (uint32_t n = 0; n < firing.per_thread; ++n) {
     if (interval_us > 0) {
+      // Sleeps while ahead of the schedule, then sends what has come due: events go out
+      // in small bursts (a millisecond's worth), as from a network, without spinning.
       const double due = start + n * interval_us;
-      for (double now = NowMicroseconds(); now < due; now = NowMicroseconds()) {
-        if (due - now > 2000) Sleep(1); else SwitchToThread();
-      }
+      while (NowMicroseconds() < due) Sleep(1);
     }
     std::unique_lock<std::mutex> order_hold(run->owner->order_lock_, std::defer_lock);
     if (serialize) {
