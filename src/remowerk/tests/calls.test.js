@@ -61,6 +61,10 @@ test('client functions pass their texts as UTF-8 and their flags as 0 or 1', asy
   assert.strictEqual(r.result, true);
   assert.match(fs.readFileSync(logPath, 'utf8'), new RegExp(`client ${h} log opened`));
 
+  r = oneCall(() => rw.setClientCallback(client, () => {}));
+  assert.deepStrictEqual([r.call.args[0], r.call.args[2], r.result], [h, 0, true]);
+  assert.notStrictEqual(r.call.args[1], 0);  // the bridge's own function
+
   r = oneCall(() => rw.getClientAddress(client));
   assert.deepStrictEqual([r.call.ret, r.result], [null, '']);
   assert.strictEqual(rw.getLastError(), SL_ERR_NOT_LOGGED_IN);
@@ -70,7 +74,10 @@ test('client functions pass their texts as UTF-8 and their flags as 0 or 1', asy
   assert.strictEqual(r.result, true);
   await until(() => rw.clientIsOnLoginned(client), 'the login');
   assert.strictEqual(rw.getClientAddress(client), 'slsdk://用户😀@relay.example');
-  assert.strictEqual(rw.clientLogout(client), true);
+  r = oneCall(() => rw.clientIsOnLoginned(client));
+  assert.deepStrictEqual([r.call.args, r.call.ret, r.result], [[h], 1, true]);
+  r = oneCall(() => rw.clientLogout(client));
+  assert.deepStrictEqual([r.call.args, r.result], [[h], true]);
 
   const other = rw.createClient();
   r = oneCall(() => rw.clientLoginWithOpenID(other, 'a', 'b', 'c', true));
@@ -91,7 +98,8 @@ test('client sessions: numbers, names, options and chat', async () => {
   assert.deepStrictEqual([r.call.args, r.call.ret, r.result], [[h, 3], 0x80000002, -2147483646]);
   refused(() => rw.getClientSessionName(client, r.result));  // negative: not a uint32
   const s = r.result >>> 0;
-  assert.strictEqual(rw.getClientSessionName(client, s), 'Chat session 2147483650');
+  r = oneCall(() => rw.getClientSessionName(client, s));
+  assert.deepStrictEqual([r.call.args, r.result], [[h, s], 'Chat session 2147483650']);
   assert.strictEqual(rw.setLanguage(1), undefined);
   assert.strictEqual(rw.getClientSessionName(client, s), '聊天会话 2147483650');
   r = oneCall(() => rw.setLanguage(7));  // refused by the vendor: still undefined
@@ -156,6 +164,12 @@ test('remote sessions and their options', async () => {
   let r = oneCall(() => rw.openRemoteLog(remote, logPath));
   assert.deepStrictEqual([r.call.args, r.result], [[h, logPath, 0], true]);
 
+  r = oneCall(() => rw.setRemoteCallback(remote, () => {}));
+  assert.deepStrictEqual([r.call.args[0], r.call.args[2], r.result], [h, 0, true]);
+  assert.notStrictEqual(r.call.args[1], 0);
+  probe.failCalls('SLSetRemoteCallback', 2, 1);
+  assert.strictEqual(rw.setRemoteCallback(remote, () => {}), false);
+
   r = oneCall(() => rw.createRemoteSession(remote, 1, '对端.example', 'pw'));
   assert.deepStrictEqual(r.call.args, [h, 1, '对端.example', 'pw']);
   const desktop = r.result;
@@ -209,6 +223,9 @@ test('remote sessions and their options', async () => {
 
   r = oneCall(() => rw.destroyRemoteSession(remote, transfer));
   assert.deepStrictEqual([r.call.args, r.result], [[h, transfer], true]);
+  r = oneCall(() => rw.destroyRemote(remote));
+  assert.deepStrictEqual([r.call.args, r.result], [[h], true]);
+  assert.strictEqual(rw.destroyRemote(remote), false);
   probe.destroyWindow(parent);
 });
 
