@@ -7,7 +7,7 @@ packages=(
   g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix mingw-w64-tools binutils-mingw-w64-i686
   cmake ninja-build make pkg-config dpkg-dev
   wine wine32:i386 xvfb xdotool x11-apps imagemagick fonts-wqy-microhei
-  7zip googletest nodejs npm python3 git ca-certificates
+  7zip googletest nodejs npm python3 git ca-certificates locales
 )
 
 missing=()
@@ -48,4 +48,18 @@ if (( need_update )) || (( ${#missing[@]} )); then
 fi
 if (( ${#missing[@]} )); then
   DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
+fi
+
+# Wine names files in the Unix locale's character set: without a UTF-8 locale of the
+# LANG that the tests set, a file or folder with a CJK name cannot be created.
+missing_locales=()
+for loc in en_US zh_CN; do
+  locale -a 2>/dev/null | grep -qix "$loc.utf-\?8" || missing_locales+=("$loc")
+done
+if (( ${#missing_locales[@]} )); then
+  for loc in "${missing_locales[@]}"; do
+    sed -i "s/^# *\($loc.UTF-8 UTF-8\)/\1/" /etc/locale.gen
+    grep -q "^$loc.UTF-8 UTF-8" /etc/locale.gen || echo "$loc.UTF-8 UTF-8" >> /etc/locale.gen
+  done
+  locale-gen >/dev/null
 fi

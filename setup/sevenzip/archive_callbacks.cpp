@@ -1,0 +1,350 @@
+#include "setup/sevenzip/archive_callbacks.h"
+
+#include <cstdio>
+
+#include "setup/sevenzip/file_helpers.h"
+#include "setup/sevenzip/prop_variant.h"
+#include "setup/sevenzip/stream_wrappers.h"
+
+namespace SevenZip {
+namespace intl {
+
+const wchar_t kEmptyPathAlias[] = L"[Content]";
+
+namespace {
+
+// The DllExports of the engine define these as UInt32 enumerations.
+constexpr Int32 kAskExtract = NArchive::NExtract::NAskMode::kExtract;
+
+// 7-Zip marks attributes that carry a Unix mode in their high 16 bits with this bit;
+// such high bits mean nothing to Windows (they would land on unrelated attribute flags).
+constexpr DWORD kUnixModeExtension = 0x8000;
+
+
+template <class Interface, class Object>
+HRESULT Answer(Object* self, Interface* as, void** object) {
+  *object = as;
+  self->AddRef();
+  return S_OK;
+}
+
+// The code with which an item that the engine could not decode correctly fails the
+// extraction: a system error whose text says what went wrong.
+HRESULT ItemResultAsFailure(Int32 operation_result) {
+  namespace R = NArchive::NExtract::NOperationResult;
+  switch (operation_result) {
+    case R::kUnsupportedMethod:
+      return HRESULT_FROM_WIN32(ERROR_NOT_SUPPORTED);
+    case R::kDataError:
+    case R::kCRCError:
+    case R::kDataAfterEnd:
+    case R::kIsNotArc:
+    case R::kHeadersError:
+      return HRESULT_FROM_WIN32(ERROR_CRC);
+    case R::kUnavailable:
+    case R::kUnexpectedEnd:
+      return HRESULT_FROM_WIN32(ERROR_HANDLE_EOF);
+    case R::kWrongPassword:
+      return HRESULT_FROM_WIN32(ERROR_INVALID_PASSWORD);
+    default:
+      return E_FAIL;
+  }
+}
+
+HRESULT PasswordAsBstr(const PasswordInfo& password, BSTR* out) {
+  *out = SysAllocStringLen(password.text.data(), static_cast<UINT>(password.text.size()));
+  return *out ? S_OK : E_OUTOFMEMORY;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------
+
+STDMETHODIMP ArchiveOpenCallback::QueryInterface(REFIID iid, void** object) noexcept {
+  if (!object) return E_POINTER;
+  *object = nullptr;
+  if (iid == IID_IUnknown || iid == IID_IArchiveOpenCallback)
+    return Answer(this, static_cast<IArchiveOpenCallback*>(this), object);
+  if (iid == IID_ICryptoGetTextPassword)
+    return Answer(this, static_cast<ICryptoGetTextPassword*>(this), object);
+  return E_NOINTERFACE;
+}
+
+STDMETHODIMP ArchiveOpenCallback::SetTotal(const UInt64*, const UInt64*) noexcept { return S_OK; }
+
+STDMETHODIMP ArchiveOpenCallback::SetCompleted(const UInt64*, const UInt64*) noexcept {
+  return S_OK;
+}
+
+STDMETHODIMP ArchiveOpenCallback::CryptoGetTextPassword(BSTR* password) noexcept {
+  if (!password) return E_POINTER;
+  *password = nullptr;
+  if (!password_.given) return E_ABORT;
+  return PasswordAsBstr(password_, password);
+}
+
+// ---------------------------------------------------------------------------------------
+
+ArchiveExtractCallback::ArchiveExtractCallback(IInArchive* archive,
+                                               const std::wstring& destination_folder,
+                                               OverwriteMode overwrite,
+                                               ProgressCallback* callback)
+    : archive_(archive),
+      destination_folder_(destination_folder),
+      overwrite_(overwrite),
+      callback_(callback) {
+  if (destination_folder_.empty() ||
+      (destination_folder_.back() != L'\\' && destination_folder_.back() != L'/'))
+    destination_folder_ += L'\\';
+}
+
+STDMETHODIMP ArchiveExtractCallback::QueryInterface(REFIID iid, void** object) noexcept {
+  if (!object) return E_POINTER;
+  *object = nullptr;
+  if (iid == IID_IUnknown || iid == IID_IArchiveExtractCallback || iid == IID_IProgress)
+    return Answer(this, static_cast<IArchiveExtractCallback*>(this), object);
+  if (iid == IID_ICryptoGetTextPassword)
+    return Answer(this, static_cast<ICryptoGetTextPassword*>(this), object);
+  if (iid == IID_ICompressProgressInfo)
+    return Answer(this, static_cast<ICompressProgressInfo*>(this), object);
+  return E_NOINTERFACE;
+}
+
+HRESULT ArchiveExtractCallback::Fail(HRESULT code) {
+  HRESULT none = S_OK;
+  first_failure_.compare_exchange_strong(none, code);
+  return code;
+}
+
+STDMETHODIMP ArchiveExtractCallback::SetTotal(UInt64 total) noexcept {
+  if (!callback_) return S_OK;
+  std::lock_guard<std::mutex> lock(callback_lock_);
+  callback_->OnTotal(target_path_, total);
+  return S_OK;
+}
+
+STDMETHODIMP ArchiveExtractCallback::SetCompleted(const UInt64*) noexcept { return S_OK; }
+
+STDMETHODIMP ArchiveExtractCallback::PrepareOperation(Int32) noexcept { return S_OK; }
+
+STDMETHODIMP ArchiveExtractCallback::SetRatioInfo(const UInt64* in_size,
+                                                  const UInt64* out_size) noexcept {
+  if (!callback_ || !out_size) return S_OK;
+  std::lock_guard<std::mutex> lock(callback_lock_);
+  // Coder threads report independently; never let the written count run backwards.
+  if (*out_size < last_written_reported_) return S_OK;
+  last_written_reported_ = *out_size;
+  callback_->OnRatio(in_size ? *in_size : 0, *out_size);
+  return S_OK;
+}
+
+STDMETHODIMP ArchiveExtractCallback::CryptoGetTextPassword(BSTR* password) noexcept {
+  if (!password) return E_POINTER;
+  *password = nullptr;
+  if (!password_.given) {
+    printf("Password is not defined");
+    return E_ABORT;
+  }
+  return PasswordAsBstr(password_, password);
+}
+
+HRESULT ArchiveExtractCallback::ReadItemProperties(UInt32 index) {
+  {
+    ScopedPropVariant value;
+    RINOK(archive_->GetProperty(index, kpidAttrib, &value));
+    if ((*value).vt == VT_EMPTY) {
+      has_attributes_ = false;
+    } else if ((*value).vt == VT_UI4) {
+      has_attributes_ = true;
+      attributes_ = (*value).ulVal;
+      if (attributes_ & kUnixModeExtension) attributes_ &= kUnixModeExtension - 1;
+    } else {
+      return E_FAIL;
+    }
+  }
+  {
+    ScopedPropVariant value;
+    RINOK(archive_->GetProperty(index, kpidIsDir, &value));
+    if ((*value).vt == VT_EMPTY)
+      is_folder_ = false;
+    else if ((*value).vt == VT_BOOL)
+      is_folder_ = (*value).boolVal != VARIANT_FALSE;
+    else
+      return E_FAIL;
+  }
+  struct TimeProperty {
+    PROPID id;
+    bool* has;
+    FILETIME* time;
+  } const times[] = {{kpidMTime, &has_modification_time_, &modification_time_},
+                     {kpidCTime, &has_creation_time_, &creation_time_},
+                     {kpidATime, &has_access_time_, &access_time_}};
+  for (const TimeProperty& property : times) {
+    ScopedPropVariant value;
+    RINOK(archive_->GetProperty(index, property.id, &value));
+    if ((*value).vt == VT_EMPTY) {
+      *property.has = false;
+    } else if ((*value).vt == VT_FILETIME) {
+      *property.has = true;
+      *property.time = (*value).filetime;
+    } else {
+      return E_FAIL;
+    }
+  }
+  {
+    ScopedPropVariant value;
+    RINOK(archive_->GetProperty(index, kpidSize, &value));
+    switch ((*value).vt) {
+      case VT_EMPTY:
+        break;  // keeps the previous size
+      case VT_UI1:
+        item_size_ = (*value).bVal;
+        break;
+      case VT_UI2:
+        item_size_ = (*value).uiVal;
+        break;
+      case VT_UI4:
+        item_size_ = (*value).ulVal;
+        break;
+      case VT_UI8:
+        item_size_ = (*value).uhVal.QuadPart;
+        break;
+      default:
+        return E_FAIL;
+    }
+  }
+  return S_OK;
+}
+
+STDMETHODIMP ArchiveExtractCallback::GetStream(UInt32 index, ISequentialOutStream** out_stream,
+                                               Int32 ask_mode) noexcept {
+  if (!out_stream) return E_POINTER;
+  *out_stream = nullptr;
+  try {
+    {
+      ScopedPropVariant path;
+      HRESULT hr = archive_->GetProperty(index, kpidPath, &path);
+      if (hr == S_OK) {
+        if ((*path).vt == VT_EMPTY)
+          relative_path_ = kEmptyPathAlias;
+        else if ((*path).vt == VT_BSTR)
+          relative_path_ = (*path).bstrVal ? (*path).bstrVal : L"";
+        else
+          hr = E_FAIL;
+      }
+      if (hr != S_OK) {
+        wprintf(L"获取数据失败\n");
+        return Fail(hr);
+      }
+    }
+    if (ask_mode != kAskExtract) return S_OK;
+
+    const HRESULT hr = ReadItemProperties(index);
+    if (hr != S_OK) {
+      wprintf(L"获取数据失败\n");
+      return Fail(hr);
+    }
+    // An item must never be written outside the destination folder.
+    if (!IsSafeRelativePath(relative_path_)) {
+      wprintf(L"UnsafePath:%ls\n", relative_path_.c_str());
+      return Fail(HRESULT_FROM_WIN32(ERROR_BAD_PATHNAME));
+    }
+    {
+      std::lock_guard<std::mutex> lock(callback_lock_);
+      target_path_ = AppendPath(destination_folder_, relative_path_);
+    }
+
+    if (is_folder_) {
+      wprintf(L"DirBegin:%ls\n", target_path_.c_str());
+      CreateDirectoryTree(target_path_);
+      return S_OK;
+    }
+    if (callback_) {
+      std::lock_guard<std::mutex> lock(callback_lock_);
+      if (!callback_->OnBeforeItem(destination_folder_, relative_path_)) return Fail(E_FAIL);
+      if (relative_path_.empty()) return S_OK;  // the user skips this item
+    }
+    return OpenItemStream(out_stream);
+  } catch (const std::bad_alloc&) {
+    return Fail(E_OUTOFMEMORY);
+  } catch (...) {
+    return Fail(E_FAIL);
+  }
+}
+
+HRESULT ArchiveExtractCallback::OpenItemStream(ISequentialOutStream** out_stream) {
+  wprintf(L"FileBegin:%ls\n", target_path_.c_str());
+  if (overwrite_ == OverwriteMode::Replace && PathExists(target_path_) &&
+      !RemovePath(target_path_)) {
+    wprintf(L"移除路径失败:%ls\n", target_path_.c_str());
+    return Fail(LastErrorAsFailure());
+  }
+  const std::wstring parent = ParentPath(target_path_);
+  if (!CreateDirectoryTree(parent)) {
+    wprintf(L"创建目录失败:%ls\n", parent.c_str());
+    return Fail(1631);
+  }
+  ComPtr<IStream> file = CreateWriteStream(target_path_);
+  if (!file) {
+    const HRESULT error = LastErrorAsFailure();
+    wprintf(L"创建文件失败:%ls\n", target_path_.c_str());
+    std::lock_guard<std::mutex> lock(callback_lock_);
+    target_path_.clear();
+    return Fail(error);
+  }
+  ComPtr<OutStreamWrapper> wrapper = MakeCom<OutStreamWrapper>(file.Get());
+  if (!wrapper) {
+    wprintf(L"内存不足\n");
+    return Fail(E_OUTOFMEMORY);
+  }
+  // The engine releases this reference when the item is written; the file stays open
+  // until then.
+  *out_stream = wrapper.Detach();
+  return S_OK;
+}
+
+void ArchiveExtractCallback::ApplyTimesAndAttributes() {
+  if (has_creation_time_ || has_access_time_ || has_modification_time_) {
+    HANDLE file = CreateFileW(target_path_.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file != INVALID_HANDLE_VALUE) {
+      SetFileTime(file, has_creation_time_ ? &creation_time_ : nullptr,
+                  has_access_time_ ? &access_time_ : nullptr,
+                  has_modification_time_ ? &modification_time_ : nullptr);
+      CloseHandle(file);
+    }
+  }
+  if (has_attributes_) SetFileAttributesW(target_path_.c_str(), attributes_);
+}
+
+STDMETHODIMP ArchiveExtractCallback::SetOperationResult(Int32 operation_result) noexcept {
+  try {
+    // An item the engine could not decode correctly is a failed extraction, never a
+    // written file.
+    if (operation_result != NArchive::NExtract::NOperationResult::kOK) {
+      wprintf(L"FileError:%ls (%d)\n", target_path_.c_str(), static_cast<int>(operation_result));
+      return Fail(ItemResultAsFailure(operation_result));
+    }
+    if (target_path_.empty()) {
+      wprintf(L"AllDone\n");
+      if (callback_) {
+        std::lock_guard<std::mutex> lock(callback_lock_);
+        callback_->OnFinished(destination_folder_);
+      }
+      return S_OK;
+    }
+    ApplyTimesAndAttributes();
+    wprintf(L"FileDone:%ls\n", target_path_.c_str());
+    if (callback_) {
+      std::lock_guard<std::mutex> lock(callback_lock_);
+      if (!callback_->OnAfterItem(target_path_, item_size_)) return Fail(E_FAIL);
+      callback_->OnItemWritten(target_path_, item_size_);
+    }
+    return S_OK;
+  } catch (...) {
+    return Fail(E_FAIL);
+  }
+}
+
+}  // namespace intl
+}  // namespace SevenZip

@@ -1,0 +1,108 @@
+// The callback objects that the engine calls while it opens and extracts an archive.
+//
+// Reference-counted COM objects (interlocked count, deleted on the last Release). The
+// engine calls GetStream, PrepareOperation and SetOperationResult one at a time, but
+// possibly on its own threads, and its progress calls (SetTotal, SetCompleted,
+// SetRatioInfo) may come from other threads at the same moment. Calls into the user's
+// ProgressCallback are therefore serialised by a lock of the extract callback.
+#pragma once
+
+#include <atomic>
+#include <mutex>
+#include <string>
+
+#include "setup/sevenzip/archive_format.h"
+#include "setup/sevenzip/com_ptr.h"
+#include "setup/sevenzip/engine_interfaces.h"
+#include "setup/sevenzip/progress_callback.h"
+
+namespace SevenZip {
+namespace intl {
+
+// The alias of an item that has no path.
+extern const wchar_t kEmptyPathAlias[];
+
+class ArchiveOpenCallback final : public IArchiveOpenCallback, public ICryptoGetTextPassword {
+ public:
+  ArchiveOpenCallback() = default;
+  void SetPassword(const PasswordInfo& password) { password_ = password; }
+
+  STDMETHOD(QueryInterface)(REFIID iid, void** object) noexcept override;
+  SEVENZIP_REFCOUNTED_METHODS
+
+  STDMETHOD(SetTotal)(const UInt64* files, const UInt64* bytes) noexcept override;
+  STDMETHOD(SetCompleted)(const UInt64* files, const UInt64* bytes) noexcept override;
+  STDMETHOD(CryptoGetTextPassword)(BSTR* password) noexcept override;
+
+ private:
+  ~ArchiveOpenCallback() = default;
+  PasswordInfo password_;
+  RefCount ref_count_;
+};
+
+class ArchiveExtractCallback final : public IArchiveExtractCallback,
+                                     public ICryptoGetTextPassword,
+                                     public ICompressProgressInfo {
+ public:
+  // Holds a reference on `archive` for its life; `callback` may be null and must
+  // outlive the extraction.
+  ArchiveExtractCallback(IInArchive* archive, const std::wstring& destination_folder,
+                         OverwriteMode overwrite, ProgressCallback* callback);
+  void SetPassword(const PasswordInfo& password) { password_ = password; }
+
+  // The first failure that an item met (a callback's error or an item the engine could
+  // not decode correctly), or S_OK. The engine may report a later or milder code for
+  // the whole extraction; this one is the cause.
+  HRESULT FirstFailure() const { return first_failure_.load(); }
+
+  STDMETHOD(QueryInterface)(REFIID iid, void** object) noexcept override;
+  SEVENZIP_REFCOUNTED_METHODS
+
+  // IProgress
+  STDMETHOD(SetTotal)(UInt64 total) noexcept override;
+  STDMETHOD(SetCompleted)(const UInt64* complete_value) noexcept override;
+  // IArchiveExtractCallback
+  STDMETHOD(GetStream)(UInt32 index, ISequentialOutStream** out_stream,
+                       Int32 ask_mode) noexcept override;
+  STDMETHOD(PrepareOperation)(Int32 ask_mode) noexcept override;
+  STDMETHOD(SetOperationResult)(Int32 operation_result) noexcept override;
+  // ICryptoGetTextPassword
+  STDMETHOD(CryptoGetTextPassword)(BSTR* password) noexcept override;
+  // ICompressProgressInfo
+  STDMETHOD(SetRatioInfo)(const UInt64* in_size, const UInt64* out_size) noexcept override;
+
+ private:
+  ~ArchiveExtractCallback() = default;
+
+  HRESULT ReadItemProperties(UInt32 index);
+  HRESULT OpenItemStream(ISequentialOutStream** out_stream);
+  void ApplyTimesAndAttributes();
+  HRESULT Fail(HRESULT code);
+
+  PasswordInfo password_;
+  RefCount ref_count_;
+  ComPtr<IInArchive> archive_;
+  std::wstring destination_folder_;
+  // The current item, written by GetStream and read by the SetOperationResult after it.
+  std::wstring relative_path_;
+  std::wstring target_path_;
+  bool is_folder_ = false;
+  bool has_attributes_ = false;
+  DWORD attributes_ = 0;
+  bool has_modification_time_ = false;
+  FILETIME modification_time_ = {};
+  bool has_access_time_ = false;
+  FILETIME access_time_ = {};
+  bool has_creation_time_ = false;
+  FILETIME creation_time_ = {};
+  UInt64 item_size_ = 0;
+  OverwriteMode overwrite_;
+  ProgressCallback* callback_;
+
+  std::mutex callback_lock_;  // one call into `callback_` at a time
+  UInt64 last_written_reported_ = 0;  // guarded by callback_lock_
+  std::atomic<HRESULT> first_failure_{S_OK};
+};
+
+}  // namespace intl
+}  // namespace SevenZip

@@ -1,0 +1,130 @@
+#include "setup/sevenzip/sevenzip_extractor.h"
+
+#include "setup/sevenzip/archive_callbacks.h"
+#include "setup/sevenzip/archive_engine.h"
+#include "setup/sevenzip/file_helpers.h"
+#include "setup/sevenzip/prop_variant.h"
+#include "setup/sevenzip/stream_wrappers.h"
+
+namespace SevenZip {
+
+using intl::ComPtr;
+using intl::MakeCom;
+
+namespace {
+
+// The system's text for a code, or empty when it has none.
+std::wstring SystemText(DWORD code) {
+  wchar_t* buffer = nullptr;
+  const DWORD length = FormatMessageW(
+      FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS | FORMAT_MESSAGE_ALLOCATE_BUFFER,
+      nullptr, code, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
+  std::wstring text;
+  if (length && buffer) text.assign(buffer, length);
+  if (buffer) LocalFree(buffer);
+  return text;
+}
+
+// The item list that the callback may ask for before the extraction.
+HRESULT ReadItemList(IInArchive* handler, std::vector<std::wstring>& paths,
+                     std::vector<uint64_t>& sizes) {
+  UInt32 count = 0;
+  handler->GetNumberOfItems(&count);
+  paths.reserve(count);
+  sizes.reserve(count);
+  for (UInt32 index = 0; index < count; ++index) {
+    intl::ScopedPropVariant size;
+    if (handler->GetProperty(index, kpidSize, &size) != S_OK) return E_FAIL;
+    sizes.push_back((*size).vt == VT_UI8 ? (*size).uhVal.QuadPart
+                    : (*size).vt == VT_UI4 ? (*size).ulVal
+                                           : 0);
+    intl::ScopedPropVariant path;
+    if (handler->GetProperty(index, kpidPath, &path) != S_OK) return E_FAIL;
+    paths.push_back((*path).vt == VT_BSTR && (*path).bstrVal ? (*path).bstrVal : L"");
+  }
+  return S_OK;
+}
+
+}  // namespace
+
+void SevenZipExtractor::RecordErrorText(HRESULT code) {
+  std::wstring text = SystemText(static_cast<DWORD>(code));
+  // Some systems word a Win32 error only under its plain number.
+  if (text.empty() && HRESULT_FACILITY(code) == FACILITY_WIN32 && FAILED(code))
+    text = SystemText(HRESULT_CODE(code));
+  if (!text.empty()) last_error_text_ = text;
+}
+
+HRESULT SevenZipExtractor::ExtractStreamToFolder(IStream* stream,
+                                                 const std::wstring& destination_folder,
+                                                 ProgressCallback* callback,
+                                                 const PasswordInfo* password) {
+  ComPtr<IInArchive> handler = CreateArchiveHandler(format());
+  ComPtr<intl::InStreamWrapper> in = MakeCom<intl::InStreamWrapper>(stream);
+  ComPtr<intl::ArchiveOpenCallback> open_callback = MakeCom<intl::ArchiveOpenCallback>();
+  if (!handler || !in || !open_callback) {
+    const HRESULT result = handler ? E_OUTOFMEMORY : CLASS_E_CLASSNOTAVAILABLE;
+    RecordErrorText(result);
+    return result;
+  }
+  if (password) open_callback->SetPassword(*password);
+
+  HRESULT result = handler->Open(in.Get(), nullptr, open_callback.Get());
+  if (result != S_OK) {
+    // The engine says S_FALSE for "not an archive of this format, or damaged": a
+    // success code, which must not come back for a failed extraction.
+    if (SUCCEEDED(result)) result = HRESULT_FROM_WIN32(ERROR_FILE_CORRUPT);
+    RecordErrorText(result);
+    return result;
+  }
+
+  if (callback) {
+    UInt32 count = 0;
+    handler->GetNumberOfItems(&count);
+    if (callback->OnItemCount(count)) {
+      std::vector<std::wstring> paths;
+      std::vector<uint64_t> sizes;
+      if (ReadItemList(handler.Get(), paths, sizes) != S_OK) {
+        handler->Close();
+        return E_FAIL;
+      }
+      if (!callback->OnItemList(paths, sizes)) {
+        handler->Close();
+        return S_OK;
+      }
+    }
+  }
+
+  ComPtr<intl::ArchiveExtractCallback> extract_callback =
+      MakeCom<intl::ArchiveExtractCallback>(handler.Get(), destination_folder, overwrite_, callback);
+  if (!extract_callback) {
+    handler->Close();
+    RecordErrorText(E_OUTOFMEMORY);
+    return E_OUTOFMEMORY;
+  }
+  if (password) extract_callback->SetPassword(*password);
+
+  result = handler->Extract(nullptr, static_cast<UInt32>(-1), 0, extract_callback.Get());
+  // The first item that failed is the cause, whatever the engine made of it afterwards
+  // (it may even have finished with S_OK).
+  const HRESULT first_failure = extract_callback->FirstFailure();
+  if (first_failure != S_OK) result = first_failure;
+  if (result != S_OK) RecordErrorText(result);
+  if (callback) callback->OnFinished(archive_path());
+  handler->Close();
+  return result;
+}
+
+HRESULT SevenZipExtractor::ExtractToFolder(const std::wstring& destination_folder,
+                                           ProgressCallback* callback,
+                                           const PasswordInfo* password) {
+  ProbeArchiveFormat();
+  ComPtr<IStream> file = intl::OpenReadStream(archive_path());
+  if (!file) {
+    RecordErrorText(ERROR_OPEN_FAILED);
+    return ERROR_OPEN_FAILED;
+  }
+  return ExtractStreamToFolder(file.Get(), destination_folder, callback, password);
+}
+
+}  // namespace SevenZip

@@ -1,0 +1,44 @@
+// Extracts a whole archive into a folder, from an archive file or from a COM IStream,
+// and keeps the system's text for the last failing code.
+//
+// One extractor serves one extraction at a time, on the caller's thread; the engine
+// adds threads of its own during Extract and calls the ProgressCallback from them too
+// (serialised, see progress_callback.h). Results are HRESULT-style: 0 is success and
+// every other value a failure. Files written before a failure stay on disk.
+#pragma once
+
+#include <objidl.h>
+
+#include <string>
+
+#include "setup/sevenzip/archive_format.h"
+#include "setup/sevenzip/progress_callback.h"
+#include "setup/sevenzip/sevenzip_archive.h"
+
+namespace SevenZip {
+
+class SevenZipExtractor : public SevenZipArchive {
+ public:
+  SevenZipExtractor() = default;
+
+  // Probes the archive file's format and extracts it; 110 (ERROR_OPEN_FAILED) when the
+  // file cannot be opened.
+  virtual HRESULT ExtractToFolder(const std::wstring& destination_folder,
+                                  ProgressCallback* callback, const PasswordInfo* password);
+
+  // Extracts the archive in `stream` (read from its current content, any position)
+  // with the format of this object. `callback` and `password` may be null.
+  HRESULT ExtractStreamToFolder(IStream* stream, const std::wstring& destination_folder,
+                                ProgressCallback* callback, const PasswordInfo* password);
+
+  // The system's text (line end included) for the last failing code; never cleared.
+  const std::wstring& GetLastErrorText() const { return last_error_text_; }
+
+ private:
+  void RecordErrorText(HRESULT code);
+
+  OverwriteMode overwrite_ = OverwriteMode::Replace;
+  std::wstring last_error_text_;
+};
+
+}  // namespace SevenZip

@@ -1,0 +1,151 @@
+// Invariants of the wrapper's logic beneath the engine: item paths that would leave the
+// destination folder are recognised; paths are joined and split as the extraction
+// composes targets; progress reaches the user's callback one call at a time and never
+// backwards, although the engine reports from several threads; a failed item decides
+// the extraction's result.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "setup/sevenzip/archive_callbacks.h"
+#include "setup/sevenzip/archive_engine.h"
+#include "setup/sevenzip/file_helpers.h"
+
+using SevenZip::intl::AppendPath;
+using SevenZip::intl::ArchiveExtractCallback;
+using SevenZip::intl::IsSafeRelativePath;
+using SevenZip::intl::MakeCom;
+using SevenZip::intl::ParentPath;
+
+TEST(Engine, AllFiveHandlersCanBeCreated) {
+  // Catches: handler objects dropped at link time (self-registration lost).
+  EXPECT_TRUE(SevenZip::RegisterEngineFormats());
+  for (auto format : {SevenZip::ArchiveFormat::Cab, SevenZip::ArchiveFormat::SevenZip,
+                      SevenZip::ArchiveFormat::Lzma, SevenZip::ArchiveFormat::Lzma86,
+                      SevenZip::ArchiveFormat::Zip, SevenZip::ArchiveFormat::Unknown,
+                      static_cast<SevenZip::ArchiveFormat>(5)})
+    EXPECT_TRUE(SevenZip::CreateArchiveHandler(format)) << static_cast<int>(format);
+}
+
+TEST(ItemPaths, OnlyPathsInsideTheFolderAreSafe) {
+  // Catches: an archive item written outside the install folder (zip-slip), onto a
+  // drive, into an alternate data stream or onto a device.
+  struct Case {
+    const wchar_t* path;
+    bool safe;
+  } const cases[] = {
+      {L"velmo.exe", true},          {L"a\\b\\c.txt", true},       {L"a/b/c.txt", true},
+      {L"[Content]", true},          {L"a..b\\c", true},           {L"..a\\b", true},
+      {L"console.log", true},        {L"com10.txt", true},         {L"nul2", true},
+      {L"a\\\\b", true},             {L"dir\\", true},
+      {L"", false},                  {L"..", false},               {L"..\\x", false},
+      {L"../x", false},              {L"a\\..\\..\\x", false},     {L"a/../x", false},
+      {L".", false},                 {L"a\\.\\b", false},          {L"a\\...\\b", false},
+      {L"a\\.. \\b", false},         {L"\\x", false},              {L"/x", false},
+      {L"\\\\server\\share\\x", false}, {L"C:\\x", false},          {L"C:x", false},
+      {L"a\\b:stream", false},       {L"nul", false},              {L"NUL.txt", false},
+      {L"a\\con", false},            {L"Aux.", false},             {L"com1", false},
+      {L"LPT9.log", false},          {L"prn .txt", false},         {L"CONIN$", false},
+      {L"a\x01b", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(IsSafeRelativePath(c.path), c.safe) << c.path;
+}
+
+TEST(ItemPaths, TargetsAreComposedFromFolderAndItem) {
+  // Catches: doubled or missing separators in target paths, a wrong parent folder.
+  EXPECT_EQ(AppendPath(L"C:\\dest", L"a\\b.txt"), L"C:\\dest\\a\\b.txt");
+  EXPECT_EQ(AppendPath(L"C:\\dest\\", L"a\\b.txt"), L"C:\\dest\\a\\b.txt");
+  EXPECT_EQ(AppendPath(L"C:/dest/", L"b.txt"), L"C:/dest/b.txt");
+  EXPECT_EQ(AppendPath(L"", L"b.txt"), L"b.txt");
+  EXPECT_EQ(ParentPath(L"C:\\a/b"), L"C:\\a/");
+  EXPECT_EQ(ParentPath(L"C:/a\\b"), L"C:/a\\");
+  EXPECT_EQ(ParentPath(L"C:\\a\\"), L"C:\\a\\");
+  EXPECT_EQ(ParentPath(L"name"), L"");
+}
+
+namespace {
+
+// Records overlapping calls and written counts that go backwards.
+class WatchingCallback : public SevenZip::ProgressCallback {
+ public:
+  bool OnItemCount(uint32_t) override { return true; }
+  bool OnItemList(const std::vector<std::wstring>&, const std::vector<uint64_t>&) override {
+    return true;
+  }
+  void OnTotal(const std::wstring&, uint64_t) override { Enter(); Leave(); }
+  void OnRatio(uint64_t, uint64_t written) override {
+    Enter();
+    if (written < last_written) ++went_back;
+    last_written = written;
+    ++ratio_calls;
+    Leave();
+  }
+  void OnItemWritten(const std::wstring&, uint64_t) override {}
+  void OnFinished(const std::wstring&) override {}
+  bool OnBeforeItem(std::wstring&, std::wstring&) override { return true; }
+  bool OnAfterItem(const std::wstring&, uint64_t) override { return true; }
+  void OnRollbackItem(const std::wstring&) override {}
+
+  void Enter() {
+    if (inside.exchange(true)) ++overlaps;
+    std::this_thread::yield();
+  }
+  void Leave() { inside = false; }
+
+  std::atomic<bool> inside{false};
+  std::atomic<int> overlaps{0};
+  uint64_t last_written = 0;
+  int went_back = 0;
+  int ratio_calls = 0;
+};
+
+}  // namespace
+
+TEST(ExtractCallback, ProgressFromEngineThreadsIsSerialisedAndMonotonic) {
+  // Catches: the user's callback entered by two engine threads at once (torn totals,
+  // racing progress posts), or a progress bar that jumps backwards.
+  WatchingCallback watcher;
+  auto callback = MakeCom<ArchiveExtractCallback>(nullptr, L"C:\\dest",
+                                                  SevenZip::OverwriteMode::Replace, &watcher);
+  ASSERT_TRUE(callback);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 6; ++t) {
+    threads.emplace_back([&callback, t] {
+      for (UInt64 i = 0; i < 3000; ++i) {
+        const UInt64 in = i, out = i * 6 + t;
+        callback->SetRatioInfo(&in, &out);
+        if (i % 500 == 0) callback->SetTotal(1000000);
+      }
+    });
+  }
+  for (auto& thread : threads) thread.join();
+  EXPECT_EQ(watcher.overlaps.load(), 0);
+  EXPECT_EQ(watcher.went_back, 0);
+  EXPECT_GT(watcher.ratio_calls, 0);
+}
+
+TEST(ExtractCallback, AnItemThatDidNotDecodeFailsWithTheFirstCause) {
+  // Catches: a CRC, data or method error of one item accepted as a written file, and
+  // a later, milder code replacing the first real cause.
+  namespace R = NArchive::NExtract::NOperationResult;
+  struct Case {
+    Int32 item_result;
+    HRESULT expected;
+  } const cases[] = {
+      {R::kCRCError, HRESULT_FROM_WIN32(ERROR_CRC)},
+      {R::kDataError, HRESULT_FROM_WIN32(ERROR_CRC)},
+      {R::kUnsupportedMethod, HRESULT_FROM_WIN32(ERROR_NOT_SUPPORTED)},
+      {R::kUnexpectedEnd, HRESULT_FROM_WIN32(ERROR_HANDLE_EOF)},
+      {R::kWrongPassword, HRESULT_FROM_WIN32(ERROR_INVALID_PASSWORD)},
+  };
+  for (const Case& c : cases) {
+    auto callback = MakeCom<ArchiveExtractCallback>(nullptr, L"C:\\dest",
+                                                    SevenZip::OverwriteMode::Replace, nullptr);
+    EXPECT_EQ(callback->SetOperationResult(c.item_result), c.expected);
+    EXPECT_EQ(callback->SetOperationResult(R::kDataAfterEnd), HRESULT_FROM_WIN32(ERROR_CRC));
+    EXPECT_EQ(callback->FirstFailure(), c.expected) << c.item_result;
+  }
+}

@@ -1,0 +1,253 @@
+"""The extraction wrapper and the payload adaptor, black-box under Wine.
+
+Invariants: every supported format (7z with BCJ+LZMA2 and BCJ2, zip, cab, lzma, lzma86)
+extracts to exactly the packed bytes and lists its items; a 7z payload extracts to the
+same tree as 7-Zip's own 7zr.exe; a damaged or hostile archive ends in exactly one
+failure report (never "success"), with no crash and nothing written outside the
+destination folder.
+"""
+import os
+import re
+import shutil
+import sys
+import unittest
+from pathlib import Path
+
+sys.path.insert(0, str(Path(__file__).resolve().parent))
+import archives as A  # noqa: E402
+import winetest  # noqa: E402
+
+TOOL = Path(os.environ["EXTRACT_TOOL"])
+SEVEN_ZR = Path(os.environ["SEVEN_ZR"])
+HRESULT_CRC = "0x80070017"        # ERROR_CRC
+HRESULT_BAD_PATH = "0x800700a1"   # ERROR_BAD_PATHNAME
+HRESULT_NOT_SUPPORTED = "0x80070032"
+HRESULT_CORRUPT = "0x80070570"    # ERROR_FILE_CORRUPT
+
+
+def sample_files():
+    """Mixed content: PE-like code (BCJ acts on it), text, random bytes, nested folders,
+    an empty file and a non-ASCII name."""
+    return {
+        "velmo.exe": A.pe_like(300_000, 1),
+        "lib/helper.dll": A.pe_like(120_000, 2),
+        "resources/app.asar": (b"const x = require('y');\n" * 8000),
+        "resources/blob.bin": A.random_bytes(90_000, 3),
+        "locales/zh-CN.pak": "你好，Pelaro".encode("utf-8") * 500,
+        "empty.txt": b"",
+        "文档/说明.txt": "说明".encode("utf-8"),
+    }
+
+
+def run(*args):
+    proc = winetest.wine([TOOL, *args], timeout=300)
+    fields = {}
+    for line in proc.stdout.splitlines():
+        m = re.match(r"@(\w+)=(.*)$", line)
+        if m:
+            fields.setdefault(m.group(1), []).append(m.group(2))
+    return proc, fields
+
+
+class Fixtures:
+    """A source tree and archives on drive C: of the test prefix."""
+
+    def __init__(self, name):
+        self.win_root = f"C:\\{name}"
+        self.root = winetest.host_path(self.win_root)
+        self.root.mkdir(parents=True, exist_ok=True)
+
+    def path(self, name):
+        return self.root / name
+
+    def win(self, name):
+        return f"{self.win_root}\\{name}"
+
+
+def drive_c_entries():
+    drive_c = winetest.PREFIX / "drive_c"
+    return {p for p in drive_c.rglob("*")
+            if not p.is_relative_to(drive_c / "windows") and not p.is_relative_to(drive_c / "users")}
+
+
+class Formats(unittest.TestCase):
+    """Each format: the wrapper probes it, lists it and extracts the packed bytes."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.fx = Fixtures("formats")
+        cls.files = sample_files()
+        A.make_tree(cls.fx.path("src"), cls.files)
+        src = cls.fx.path("src")
+        A.pack(cls.fx.path("bcj.7z"), src, "-t7z", "-m0=LZMA2", "-mf=BCJ")
+        A.pack(cls.fx.path("bcj2.7z"), src, "-t7z", "-m0=LZMA2", "-mf=BCJ2")
+        A.pack(cls.fx.path("deflate.zip"), src, "-tzip", "-mm=Deflate")
+        ascii_files = {k: v for k, v in cls.files.items() if k.isascii()}
+        A.make_cab(cls.fx.path("mszip.cab"), ascii_files)
+        cls.single = cls.files["velmo.exe"]
+        A.make_lzma(cls.fx.path("single.lzma"), cls.single)
+        A.make_lzma86(cls.fx.path("single.lzma86"), cls.single)
+
+    def test_each_format_extracts_and_lists(self):
+        # Catches: a handler or codec missing from the engine build (dropped
+        # self-registration, BCJ/BCJ2 not decoding), a probe order that picks the
+        # wrong handler, items written to the wrong place or with the wrong bytes.
+        cases = [
+            ("bcj.7z", 1, self.files),
+            ("bcj2.7z", 1, self.files),
+            ("deflate.zip", 2, self.files),
+            ("mszip.cab", 8, {k: v for k, v in self.files.items() if k.isascii()}),
+            ("single.lzma", 9, {"[Content]": self.single}),
+            ("single.lzma86", 10, {"[Content]": self.single}),
+        ]
+        for archive, fmt, expected in cases:
+            with self.subTest(archive=archive):
+                dest = self.fx.win(f"out-{archive}")
+                proc, out = run("extract", self.fx.win(archive), dest)
+                self.assertEqual(proc.returncode, 0, proc.stderr)
+                self.assertEqual(out["result"], ["0x00000000"], proc.stdout)
+                self.assertEqual(out["format"], [str(fmt)])
+                self.assertEqual(out["finished"], [self.fx.win(archive)])
+                self.assertEqual(A.read_tree(winetest.host_path(dest)), expected)
+
+                _, listed = run("list", self.fx.win(archive))
+                self.assertEqual(listed["format"], [str(fmt)])
+                items = dict(i.rsplit("|", 1) for i in listed["item"])
+                files = {k: v for k, v in expected.items() if k != "[Content]"}
+                for rel, data in files.items():
+                    self.assertEqual(items.get(rel.replace("/", "\\")), str(len(data)), rel)
+                if "[Content]" in expected:  # the lzma formats carry no name
+                    self.assertEqual(list(items), [""])
+
+    def test_explicit_format_reads_with_that_handler(self):
+        # Catches: SetFormat being ignored, or a format set explicitly still probed.
+        _, listed = run("list", self.fx.win("deflate.zip"), "8")  # cab handler: not a cab
+        self.assertEqual(listed["format"], ["8"])
+        self.assertEqual(listed["count"], ["0"])
+
+    def test_extraction_replaces_existing_files(self):
+        # Catches: an old file of the same name kept, or its content mixed with the new.
+        dest = self.fx.win("over")
+        target = winetest.host_path(dest) / "velmo.exe"
+        target.parent.mkdir(parents=True)
+        target.write_bytes(b"old content that is longer than nothing" * 100000)
+        _, out = run("unzip", self.fx.win("bcj.7z"), dest)
+        self.assertEqual(out["completed"], ["success"])
+        self.assertEqual(target.read_bytes(), self.files["velmo.exe"])
+
+
+class SameAsSevenZip(unittest.TestCase):
+    """The payload adaptor writes exactly the tree that 7-Zip's own extractor writes."""
+
+    def test_tree_is_byte_identical_to_7zr(self):
+        # Catches: truncated or padded files, wrong BCJ/BCJ2 decoding, lost empty files
+        # or folders, mangled non-ASCII names.
+        fx = Fixtures("same")
+        A.make_tree(fx.path("src"), sample_files())
+        fx.path("src/empty-folder").mkdir()
+        seven_zr = winetest.copy_into_prefix(SEVEN_ZR, fx.win_root)
+        for name, switches in (("bcj.7z", ["-mf=BCJ"]), ("bcj2.7z", ["-mf=BCJ2"])):
+            with self.subTest(archive=name):
+                A.pack(fx.path(name), fx.path("src"), "-t7z", "-m0=LZMA2", "-mx=7", *switches)
+                ref = fx.win(f"ref-{name}")
+                proc = winetest.wine([seven_zr, "x", "-y", f"-o{ref}", fx.win(name)], timeout=300)
+                self.assertEqual(proc.returncode, 0, proc.stdout + proc.stderr)
+                ours = fx.win(f"ours-{name}")
+                _, out = run("unzip", fx.win(name), ours)
+                self.assertEqual(out["completed"], ["success"])
+                ref_host, ours_host = winetest.host_path(ref), winetest.host_path(ours)
+                self.assertEqual(A.read_tree(ours_host), A.read_tree(ref_host))
+                self.assertEqual(sorted(p.relative_to(ours_host) for p in ours_host.rglob("*")),
+                                 sorted(p.relative_to(ref_host) for p in ref_host.rglob("*")))
+
+
+class HostileArchives(unittest.TestCase):
+    """Damaged and hostile archives: one failure report each, nothing outside the folder."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.fx = Fixtures("hostile")
+        files = {"a/first.txt": b"first" * 1000, "b.bin": A.random_bytes(50_000, 9),
+                 "velmo.exe": A.pe_like(60_000, 4)}
+        A.make_tree(cls.fx.path("src"), files)
+        good = A.pack(cls.fx.path("good.7z"), cls.fx.path("src"), "-t7z", "-m0=LZMA2", "-mf=BCJ")
+        data = good.read_bytes()
+        cls.fx.path("truncated.7z").write_bytes(data[: len(data) * 2 // 3])
+        flipped = bytearray(data)
+        flipped[A.header_offset(data) + 3] ^= 0x40
+        cls.fx.path("header-crc.7z").write_bytes(flipped)
+        flipped = bytearray(data)
+        flipped[32 + 100] ^= 0x01
+        cls.fx.path("data-byte.7z").write_bytes(flipped)
+        for name, new_name in (("parent.7z", "../escaped.bin"), ("deep-parent.7z", "a/../../escaped.bin"),
+                               ("absolute.7z", "/escaped.bin"), ("drive.7z", "C:/escaped.bin"),
+                               ("drive-relative.7z", "C:escaped.bin"), ("device.7z", "a/nul.txt")):
+            shutil.copy(good, cls.fx.path(name))
+            A.rename_items(cls.fx.path(name), "b.bin", new_name)
+        A.make_7z_stored(cls.fx.path("unknown-method.7z"), {"x.txt": b"abc"}, method=b"\x7f\x7e\x7d")
+        A.make_7z_empty(cls.fx.path("empty.7z"))
+
+    def unzip(self, archive):
+        before = drive_c_entries()
+        dest = self.fx.win(f"out-{archive}")
+        proc, out = run("unzip", self.fx.win(archive), dest)
+        self.assertEqual(proc.returncode, 0, f"tool crashed: {proc.stdout}\n{proc.stderr}")
+        dest_host = winetest.host_path(dest)
+        outside = {p for p in drive_c_entries() - before if not p.is_relative_to(dest_host)}
+        self.assertEqual(outside, set(), "written outside the destination folder")
+        return proc, out
+
+    def test_each_damaged_or_hostile_archive_fails_once(self):
+        # Catches: a crash, a failure reported as "success" (an item's CRC or method
+        # error ignored, a last error of 0 taken for success), two completion reports,
+        # an item path that climbs out of the folder or names a drive or device.
+        cases = [("truncated.7z", None), ("header-crc.7z", None), ("data-byte.7z", HRESULT_CRC),
+                 ("parent.7z", HRESULT_BAD_PATH), ("deep-parent.7z", HRESULT_BAD_PATH),
+                 ("absolute.7z", HRESULT_BAD_PATH), ("drive.7z", HRESULT_BAD_PATH),
+                 ("drive-relative.7z", HRESULT_BAD_PATH), ("device.7z", HRESULT_BAD_PATH),
+                 ("unknown-method.7z", HRESULT_NOT_SUPPORTED)]
+        for archive, code in cases:
+            with self.subTest(archive=archive):
+                proc, out = self.unzip(archive)
+                self.assertEqual(len(out.get("completed", [])), 1, proc.stdout)
+                self.assertNotEqual(out["completed"][0], "success")
+                self.assertNotEqual(out["completed"][0], "")
+                self.assertNotEqual(out["result"], ["0x00000000"])
+                if code:
+                    self.assertEqual(out["result"], [code])
+                self.assertIn("decompress 7z to dir failed", proc.stdout)
+        self.assertFalse(winetest.host_path("C:\\escaped.bin").exists())
+        self.assertFalse(winetest.host_path(f"{self.fx.win_root}\\escaped.bin").exists())
+
+    def test_damaged_header_is_never_a_success_code(self):
+        # Catches: the engine's S_FALSE ("not an archive") coming back as the result, a
+        # success value that FAILED() callers would take for a good extraction.
+        for archive in ("truncated.7z", "header-crc.7z"):
+            with self.subTest(archive=archive):
+                _, out = self.unzip(archive)
+                self.assertEqual(out["result"], [HRESULT_CORRUPT])
+
+    def test_archive_without_items_succeeds_empty(self):
+        # Catches: an empty payload taken for an error, or progress divided by zero.
+        proc, out = self.unzip("empty.7z")
+        self.assertEqual(out["completed"], ["success"], proc.stdout)
+        self.assertEqual(out["progress_calls"], ["0"])
+
+    def test_folder_that_cannot_be_written_fails_once(self):
+        # Catches: a destination below a file (no folder can be made) reported as success.
+        proc, out = run("unzip", self.fx.win("good.7z"), self.fx.win("good.7z\\inside"))
+        self.assertEqual(len(out["completed"]), 1)
+        self.assertNotEqual(out["completed"][0], "success")
+        self.assertNotEqual(out["result"], ["0x00000000"])
+
+    def test_progress_starts_at_zero_and_ends_at_total(self):
+        # Catches: a first report that is not (0, total), or a last one short of the total.
+        _, out = self.unzip("good.7z")
+        total = out["first_progress"][0].split("/")[1]
+        self.assertEqual(out["first_progress"], [f"0/{total}"])
+        self.assertEqual(out["last_progress"], [f"{total}/{total}"])
+        self.assertNotIn("progress_went_back", out)
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -1,0 +1,58 @@
+"""Runs one JavaScript test of the addons in the Windows node.exe under Wine.
+
+Usage: run_js_test.py <test name> <script.js> [files...]
+
+The host is node.exe copied as velmo.exe (the client's executable name) into a fresh folder
+C:\\velmo_js\\<test name>\\ of the test's prefix, beside the addons and extra files, with no
+node.exe in the folder, so an addon that imports Node-API from "node.exe" fails to load.
+node.exe under Wine cannot write to a pipe: its stdout and stderr go to files, which are
+printed afterwards and kept in the test's artefacts. The exit code is the script's.
+"""
+import os
+import shutil
+import subprocess
+import sys
+from pathlib import Path
+
+import winetest
+
+TIMEOUT_S = int(os.environ.get("VELMO_JS_TIMEOUT", "280"))
+
+
+def place(src, folder, name=None):
+    dst = folder / (name or Path(src).name)
+    try:
+        os.link(src, dst)  # node.exe is 75 MB: a hard link where the file system allows it
+    except OSError:
+        shutil.copy2(src, dst)
+    return dst
+
+
+def main():
+    name, script, *files = sys.argv[1:]
+    win_dir = f"C:\\velmo_js\\{name}"
+    folder = winetest.host_path(win_dir)
+    folder.mkdir(parents=True, exist_ok=True)
+    place(winetest.NODE_EXE, folder, "velmo.exe")
+    for f in [script, *files]:
+        place(f, folder)
+    out_path = winetest.ARTIFACTS / "stdout.txt"
+    err_path = winetest.ARTIFACTS / "stderr.txt"
+    env = dict(os.environ, VELMO_JS_TEST_DIR=win_dir)
+    with open(out_path, "wb") as out, open(err_path, "wb") as err:
+        try:
+            rc = subprocess.run(["wine", f"{win_dir}\\velmo.exe", Path(script).name],
+                                cwd=folder, stdin=subprocess.DEVNULL, stdout=out, stderr=err,
+                                env=env, timeout=TIMEOUT_S).returncode
+        except subprocess.TimeoutExpired:
+            rc = "timeout"
+    sys.stdout.write(out_path.read_bytes().decode("utf-8", "replace"))
+    sys.stdout.write(err_path.read_bytes().decode("utf-8", "replace"))
+    if rc != 0:
+        print(f"run_js_test: {name} ended with {rc}")
+        return 1
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
