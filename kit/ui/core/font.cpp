@@ -5,7 +5,7 @@
 namespace ui {
 
 HDC MeasureDc() {
-  static ScopedMemoryDc dc(CreateCompatibleDC(nullptr));
+  static nbase::win::ScopedMemoryDc dc(CreateCompatibleDC(nullptr));
   return dc.get();
 }
 
@@ -26,7 +26,7 @@ std::unique_ptr<Font> Font::Create(const FontDesc& desc) {
 
   HDC dc = MeasureDc();
   {
-    ScopedSelect select(dc, font->handle_.get());
+    nbase::win::ScopedSelectObject select(dc, font->handle_.get());
     GetTextMetricsW(dc, &font->metrics_);
   }
   font->gdiplus_ = std::make_unique<Gdiplus::Font>(dc, &lf);

@@ -18,7 +18,7 @@ using std::min;
 #include <memory>
 #include <string>
 
-#include "ui/core/scoped_win.h"
+#include "base/win/scoped_handle.h"
 
 namespace ui {
 
@@ -48,7 +48,7 @@ class Font {
   Font() = default;
   FontDesc desc_;
   LOGFONTW logfont_{};
-  ScopedFont handle_;
+  nbase::win::ScopedFont handle_;
   std::unique_ptr<Gdiplus::Font> gdiplus_;
   TEXTMETRICW metrics_{};
 };

@@ -13,7 +13,7 @@
 #include "ui/core/font.h"
 #include "ui/core/geometry.h"
 #include "ui/core/image.h"
-#include "ui/core/scoped_win.h"
+#include "base/win/scoped_handle.h"
 
 namespace ui {
 
@@ -36,8 +36,8 @@ class RenderTarget {
   void Release();
   int width_ = 0;
   int height_ = 0;
-  ScopedMemoryDc dc_;
-  ScopedBitmap dib_;
+  nbase::win::ScopedMemoryDc dc_;
+  nbase::win::ScopedBitmap dib_;
   HGDIOBJ old_bitmap_ = nullptr;
   uint32_t* bits_ = nullptr;
   std::unique_ptr<Gdiplus::Bitmap> bitmap_;

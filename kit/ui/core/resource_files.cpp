@@ -3,7 +3,7 @@
 #include <windows.h>
 
 #include "ui/core/attribute_values.h"
-#include "ui/core/scoped_win.h"
+#include "base/win/scoped_handle.h"
 
 namespace ui {
 namespace {
@@ -78,7 +78,7 @@ bool ResourceFiles::Exists(const std::wstring& relative) {
 
 bool ReadDiskFile(const std::wstring& path, std::string* data, size_t max_bytes) {
   data->clear();
-  ScopedHandle owner(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+  nbase::win::ScopedFileHandle owner(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!owner) return false;
   HANDLE file = owner.get();

@@ -79,7 +79,7 @@ void TextLayout::Measure() {
     while (j < text_.size() && format_of_[j] == f && !IsInvisible(text_[j])) ++j;
     Font* font = FormatOf(i).font;
     if (font) {
-      ScopedSelect select(dc, font->handle());
+      nbase::win::ScopedSelectObject select(dc, font->handle());
       int count = static_cast<int>(j - i);
       extents.assign(count, 0);
       SIZE size{};

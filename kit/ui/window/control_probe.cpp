@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "ui/core/attribute_values.h"
-#include "ui/core/scoped_win.h"
+#include "base/win/scoped_handle.h"
 #include "ui/window/window.h"
 
 namespace ui {
@@ -44,7 +44,7 @@ void WriteFileAtomically(HWND hwnd, const std::string& json) {
   std::wstring path = ProbeFolder() + name;
   std::wstring temp = path + L".tmp";
   {
-    ScopedHandle file(CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+    nbase::win::ScopedFileHandle file(CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
                                   nullptr));
     if (!file) return;
     DWORD written = 0;

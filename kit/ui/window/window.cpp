@@ -18,11 +18,6 @@ UINT RepaintMessage() {
   return message;
 }
 
-std::vector<Window*>& MessageFilters() {
-  static std::vector<Window*> filters;
-  return filters;
-}
-
 POINT PointFromLParam(LPARAM lparam) { return POINT{GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam)}; }
 
 }  // namespace
@@ -275,26 +270,16 @@ void Window::FireWindowClosed() {
 }
 
 void Window::AttachMessageFilter() {
-  if (filter_attached_) return;
-  MessageFilters().push_back(this);
-  filter_attached_ = true;
+  if (filter_loop_) return;
+  filter_loop_ = nbase::UIMessageLoop::current();
+  if (filter_loop_) filter_loop_->AddMessageFilter(this);
 }
 
 void Window::DetachMessageFilter() {
-  if (!filter_attached_) return;
-  auto& filters = MessageFilters();
-  filters.erase(std::remove(filters.begin(), filters.end(), this), filters.end());
-  filter_attached_ = false;
-}
-
-bool Window::PreTranslateForWindows(MSG* msg) {
-  std::vector<Window*> filters = MessageFilters();
-  for (Window* w : filters) {
-    auto& live = MessageFilters();
-    if (std::find(live.begin(), live.end(), w) == live.end()) continue;
-    if (w->PreTranslateMessage(msg)) return true;
-  }
-  return false;
+  if (!filter_loop_) return;
+  // Only while that loop still runs on this thread; a loop that ended took its list along.
+  if (nbase::UIMessageLoop::current() == filter_loop_) filter_loop_->RemoveMessageFilter(this);
+  filter_loop_ = nullptr;
 }
 
 void Window::Arrange() {
@@ -338,7 +323,7 @@ void Window::Present(HDC target_dc, const Rect& dirty) {
     POINT source{0, 0};
     POINT position{window.left, window.top};
     BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
-    ScopedWindowDc screen(nullptr);
+    nbase::win::ScopedWindowDc screen(nullptr);
     UpdateLayeredWindow(hwnd_, screen.get(), &position, &size, target_.dc(), &source, 0, &blend, ULW_ALPHA);
   } else if (target_dc) {
     BitBlt(target_dc, dirty.left, dirty.top, dirty.Width(), dirty.Height(), target_.dc(), dirty.left, dirty.top,

@@ -17,13 +17,14 @@
 #include <string>
 #include <vector>
 
+#include "base/thread/message_loop.h"
 #include "ui/control/control.h"
 #include "ui/core/geometry.h"
 #include "ui/core/render.h"
 
 namespace ui {
 
-class Window {
+class Window : public nbase::WinMessagePump::MessageFilter {
  public:
   Window();
   virtual ~Window();
@@ -96,12 +97,11 @@ class Window {
   void AttachWindowClosed(std::function<void()> callback);
   void FireWindowClosed();
 
-  // Message filters: windows that see messages of their thread before they are dispatched
-  // (PreTranslateMessage). A message loop calls PreTranslateForWindows.
+  // The window as a message filter of its thread's UI loop (nbase::UIMessageLoop): it sees
+  // the thread's messages before they are translated and dispatched.
   void AttachMessageFilter();
   void DetachMessageFilter();
-  virtual bool PreTranslateMessage(MSG* msg) { return false; }
-  static bool PreTranslateForWindows(MSG* msg);
+  bool PreTranslateMessage(MSG* msg) override { return false; }
 
  protected:
   // Creates the native window with a class of this name and style; `layered` makes it a
@@ -157,7 +157,7 @@ class Window {
   std::map<UINT_PTR, TimerEntry> timers_;
   UINT_PTR next_timer_id_ = 0x4B00;
   std::vector<std::function<void()>> closed_callbacks_;
-  bool filter_attached_ = false;
+  nbase::UIMessageLoop* filter_loop_ = nullptr;  // the loop the filter is attached to
 };
 
 }  // namespace ui

@@ -114,7 +114,6 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   SetForegroundWindow(window->GetHWND());
   MSG msg;
   while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
-    if (ui::Window::PreTranslateForWindows(&msg)) continue;
     TranslateMessage(&msg);
     DispatchMessageW(&msg);
   }
