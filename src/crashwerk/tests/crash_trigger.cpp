@@ -64,11 +64,14 @@ Napi::Value CrashOnManyThreads(const Napi::CallbackInfo& info) {
   return info.Env().Undefined();
 }
 
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winfinite-recursion"
 [[gnu::noinline]] int Recurse(volatile int depth) {
   volatile char pad[4096];
   pad[0] = static_cast<char>(depth);
   return Recurse(depth + 1) + pad[0];
 }
+#pragma GCC diagnostic pop
 
 // Exhausts the stack of a thread: the filter then runs with almost no stack left.
 Napi::Value OverflowStack(const Napi::CallbackInfo& info) {
