@@ -40,7 +40,7 @@ class PreparedCrashFiles {
   std::size_t dump_prefix_length_ = 0;
   CrashRecordTemplate record_;
   std::vector<char> record_bytes_;  // capacity for the longest record
-  char time_part_[kDumpTimePartLength + 1] = {};
+  char time_part_[32] = {};  // "YYYYMMDD_HHMMSS.dmp"; a five-digit year takes one more
 };
 
 // Replaces the stored set (JavaScript thread).
