@@ -139,3 +139,96 @@ def wait_for(predicate, timeout=20.0, interval=0.1, what="condition"):
             return result
         time.sleep(interval)
     raise AssertionError(f"timed out waiting for {what}")
+
+
+# --- Kit windows: the test probe and real input -------------------------------------------
+# Kit windows write "<hwnd>.json" into the folder named by KIT_UI_PROBE_DIR (see
+# kit/ui/window/control_probe.h): where each named control is on the screen and what it shows.
+
+import json
+
+
+def windows_path(linux_path):
+    """The Windows path (drive Z:) of a Linux path, for files a program writes for a test."""
+    return "Z:" + str(linux_path).replace("/", "\\")
+
+
+def probe_env():
+    """A fresh probe folder; returns (folder, environment for the program)."""
+    folder = WORK / f"probe-{time.monotonic_ns()}"
+    folder.mkdir(parents=True)
+    return folder, {"KIT_UI_PROBE_DIR": windows_path(folder)}
+
+
+def probe_windows(folder):
+    """Every window the probe folder describes (dicts), newest file last."""
+    found = []
+    for path in sorted(Path(folder).glob("*.json"), key=lambda p: p.stat().st_mtime):
+        try:
+            found.append(json.loads(path.read_text(encoding="utf-8")))
+        except (ValueError, OSError):
+            pass  # being replaced right now
+    return found
+
+
+def wait_window(folder, cls, timeout=30.0, alive=True, predicate=None):
+    """The probe record of a live window of class `cls` (that satisfies `predicate`)."""
+    def find():
+        for w in probe_windows(folder):
+            if w.get("class") == cls and w.get("alive") == alive and (predicate is None or predicate(w)):
+                return w
+        return None
+    return wait_for(find, timeout=timeout, what=f"window {cls}")
+
+
+def window_by_hwnd(folder, hwnd):
+    path = Path(folder) / f"{hwnd}.json"
+    try:
+        return json.loads(path.read_text(encoding="utf-8"))
+    except (ValueError, OSError):
+        return None
+
+
+def wait_window_gone(folder, hwnd, timeout=30.0):
+    return wait_for(lambda: (w := window_by_hwnd(folder, hwnd)) is not None and not w["alive"],
+                    timeout=timeout, what=f"window {hwnd} gone")
+
+
+def control(window, name):
+    for c in window["controls"]:
+        if c["name"] == name:
+            return c
+    raise AssertionError(f"no control {name} in {window.get('class')}")
+
+
+def click_control(window, name):
+    r = control(window, name)["rect"]
+    click((r[0] + r[2]) // 2, (r[1] + r[3]) // 2)
+
+
+def key(*names):
+    """Real key presses (xdotool key names, e.g. "Escape", "alt+F4")."""
+    for name in names:
+        xdotool("key", "--clearmodifiers", name)
+        time.sleep(0.05)
+
+
+def type_text(text):
+    xdotool("type", "--delay", "40", text)
+
+
+def crop(png, rect, name):
+    """Saves the part `rect` (l, t, r, b) of a screenshot as ARTIFACTS/<name>.png."""
+    target = ARTIFACTS / f"{name}.png"
+    l, t, r, b = rect
+    subprocess.run(["convert", str(png), "-crop", f"{r - l}x{b - t}+{l}+{t}", "+repage", str(target)],
+                   timeout=30, check=True)
+    return target
+
+
+def distinct_colours(png, rect):
+    """How many different colours the area `rect` of a screenshot holds (text shows many)."""
+    l, t, r, b = rect
+    out = subprocess.run(["convert", str(png), "-crop", f"{r - l}x{b - t}+{l}+{t}", "+repage",
+                          "-format", "%k", "info:"], capture_output=True, text=True, timeout=30, check=True)
+    return int(out.stdout.strip() or 0)
