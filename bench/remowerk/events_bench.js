@@ -12,8 +12,8 @@ const remowerk = require('./remowerk.node');
 const probe = require('./slsdk_probe.node');
 
 const TOTAL = Number(process.env.BENCH_EVENTS || 1000000);
-const PACED_RATE = Number(process.env.BENCH_PACED_RATE || 100000);  // events/s in all
-const PACED_EVENTS = Number(process.env.BENCH_PACED_EVENTS || 200000);
+const PACED_RATE = Number(process.env.BENCH_PACED_RATE || 200000);  // events/s in all
+const PACED_EVENTS = Number(process.env.BENCH_PACED_EVENTS || 400000);
 
 function percentile(sorted, p) {
   return sorted[Math.min(sorted.length - 1, Math.floor(sorted.length * p))];
@@ -39,7 +39,7 @@ function run(threads, perThread, rate, queueFirst = false) {
       const n = Number(data.slice(0, space));
       if (n !== next[thread]) outOfOrder += 1;
       next[thread] = n + 1;
-      latencies[count] = now - Number(data.slice(space + 1));
+      latencies[count] = now - Number(data.slice(space + 1)) / 1000;  // fired at, in ns
       count += 1;
       if (count === total) {
         const seconds = (now - first) / 1e6;

@@ -111,10 +111,11 @@ def reg_add(key, value=None, data=None, kind="REG_SZ"):
     wine(args, check=True)
 
 
-def screenshot(name):
-    """Saves the whole Xvfb screen as ARTIFACTS/<name>.png and returns its path."""
-    ARTIFACTS.mkdir(parents=True, exist_ok=True)
-    target = ARTIFACTS / f"{name}.png"
+def screenshot(name, folder=None):
+    """Saves the whole Xvfb screen as ARTIFACTS/<name>.png (or in `folder`) and returns its path."""
+    folder = ARTIFACTS if folder is None else Path(folder)
+    folder.mkdir(parents=True, exist_ok=True)
+    target = folder / f"{name}.png"
     xwd = subprocess.run(["xwd", "-root", "-silent"], capture_output=True, timeout=30)
     subprocess.run(["convert", "xwd:-", str(target)], input=xwd.stdout, timeout=30, check=True)
     return target
@@ -171,14 +172,21 @@ def probe_windows(folder):
     return found
 
 
-def wait_window(folder, cls, timeout=30.0, alive=True, predicate=None):
-    """The probe record of a live window of class `cls` (that satisfies `predicate`)."""
+def wait_window(folder, cls, timeout=30.0, predicate=None, on_screen=True):
+    """The probe record of a live, visible window of class `cls` (that satisfies
+    `predicate`); with `on_screen`, also waits until the X screen shows it, so that real
+    input reaches it."""
     def find():
         for w in probe_windows(folder):
-            if w.get("class") == cls and w.get("alive") == alive and (predicate is None or predicate(w)):
+            if (w.get("class") == cls and w.get("alive") and w.get("visible")
+                    and (predicate is None or predicate(w))):
                 return w
         return None
-    return wait_for(find, timeout=timeout, what=f"window {cls}")
+    window = wait_for(find, timeout=timeout, what=f"window {cls}")
+    if on_screen:
+        wait_for(lambda: distinct_colours(screenshot("on-screen", WORK), window["root"]) > 4,
+                 timeout=timeout, interval=0.2, what=f"window {cls} on screen")
+    return window
 
 
 def window_by_hwnd(folder, hwnd):
@@ -232,3 +240,14 @@ def distinct_colours(png, rect):
     out = subprocess.run(["convert", str(png), "-crop", f"{r - l}x{b - t}+{l}+{t}", "+repage",
                           "-format", "%k", "info:"], capture_output=True, text=True, timeout=30, check=True)
     return int(out.stdout.strip() or 0)
+
+
+def screenshot_when(name, predicate, timeout=10.0):
+    """Screenshots until `predicate(png path)` holds (Wine puts window contents on the X
+    screen a moment after the program painted them); returns the last screenshot."""
+    end = time.monotonic() + timeout
+    while True:
+        shot = screenshot(name)
+        if predicate(shot) or time.monotonic() > end:
+            return shot
+        time.sleep(0.2)

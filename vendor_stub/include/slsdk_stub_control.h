@@ -41,8 +41,9 @@ SLSDK_EXPORT void SLAPI SLStubSetEventDelay(uint32_t milliseconds);
  * (n from 0):
  *   client:  event = t * 2^24 + n
  *   remote:  value1 = t, value2 = n
- *   session: event = t, data = "n" followed by " <fire time in microseconds>" when
- *            SL_STUB_FIRE_TIMESTAMP is set, or the run's own data with
+ *   session: event = t, data = "n" in decimal, followed by " <fire time>" (nanoseconds
+ *            on the clock of SLStubNowMicroseconds) when SL_STUB_FIRE_TIMESTAMP is
+ *            set, or the run's own data with
  *            SL_STUB_FIRE_FIXED_DATA (a null address with SL_STUB_FIRE_NULL_DATA). */
 enum {
   SL_STUB_TARGET_CLIENT = 1,

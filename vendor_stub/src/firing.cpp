@@ -2,9 +2,7 @@
 
 #include <windows.h>
 
-#include <cstdio>
 #include <memory>
-#include <string>
 
 #include "library.h"
 #include "no_destructor.h"
@@ -21,6 +19,24 @@ double NowMicroseconds() {
   QueryPerformanceCounter(&now);
   return static_cast<double>(now.QuadPart) / ticks_per_us;
 }
+
+namespace {
+
+// Writes `value` in decimal at `out` and returns the end. Hand-made because the C
+// runtime's formatting takes a process-wide lock, which would make the firing threads
+// wait for one another instead of for the library's caller.
+char* AppendDecimal(char* out, uint64_t value) {
+  char digits[20];
+  int count = 0;
+  do {
+    digits[count++] = static_cast<char>('0' + value % 10);
+    value /= 10;
+  } while (value);
+  while (count) *out++ = digits[--count];
+  return out;
+}
+
+}  // namespace
 
 struct FiringRuns::Run {
   uint32_t id;
@@ -104,7 +120,7 @@ void FiringRuns::FireThread(Run* run, uint32_t thread_index) {
   const bool serialize = firing.flags & SL_STUB_FIRE_SERIALIZE;
   const double interval_us = firing.rate ? 1e6 / firing.rate : 0;
   const double start = NowMicroseconds();
-  std::string text;
+  char text[64];  // the sequence text, without touching the heap
   for (uint32_t n = 0; n < firing.per_thread; ++n) {
     if (interval_us > 0) {
       // Sleeps while ahead of the schedule, then sends what has come due: events go out
@@ -135,15 +151,13 @@ void FiringRuns::FireThread(Run* run, uint32_t thread_index) {
           if (firing.flags & SL_STUB_FIRE_NULL_DATA) data = nullptr;
           length = static_cast<uint32_t>(run->data.size());
         } else {
-          char buffer[64];
+          char* end = AppendDecimal(text, n);
           if (firing.flags & SL_STUB_FIRE_TIMESTAMP) {
-            std::snprintf(buffer, sizeof buffer, "%u %.3f", n, NowMicroseconds());
-          } else {
-            std::snprintf(buffer, sizeof buffer, "%u", n);
+            *end++ = ' ';
+            end = AppendDecimal(end, static_cast<uint64_t>(NowMicroseconds() * 1000.0));
           }
-          text = buffer;
-          data = text.data();
-          length = static_cast<uint32_t>(text.size());
+          data = text;
+          length = static_cast<uint32_t>(end - text);
         }
         if (firing.told_length) length = firing.told_length;
         run->session.callback(firing.session, static_cast<int32_t>(thread_index), data, length,

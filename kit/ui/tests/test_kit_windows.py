@@ -120,9 +120,10 @@ class KitWindow(unittest.TestCase):
                 self.assertTrue(root[0] <= c["rect"][0] <= c["rect"][2] <= root[2], c)
                 self.assertTrue(root[1] <= c["rect"][1] <= c["rect"][3] <= root[3], c)
         self.assertEqual(h.control("label_target")["text"], "你好，世界")
-        shot = winetest.screenshot("kit_demo_layered")
+        label = h.control("label_target")["rect"]
+        shot = winetest.screenshot_when("kit_demo_layered", lambda s: winetest.distinct_colours(s, label) > 8)
         winetest.crop(shot, w["rect"], "kit_demo_window")
-        self.assertGreater(winetest.distinct_colours(shot, h.control("label_target")["rect"]), 8)
+        self.assertGreater(winetest.distinct_colours(shot, label), 8)
         self.assertGreater(winetest.distinct_colours(shot, h.control("title")["rect"]), 8)
 
 
@@ -132,8 +133,9 @@ class PlainWindow(unittest.TestCase):
         # not reaching the window.
         h = Host("plain")
         self.addCleanup(h.close)
-        shot = winetest.screenshot("kit_demo_plain")
-        self.assertGreater(winetest.distinct_colours(shot, h.control("do_tab")["rect"]), 8)
+        button = h.control("do_tab")["rect"]
+        shot = winetest.screenshot_when("kit_demo_plain", lambda s: winetest.distinct_colours(s, button) > 8)
+        self.assertGreater(winetest.distinct_colours(shot, button), 8)
         h.click("check")
         h.wait_control("check", lambda c: c["selected"], "checked")
         winetest.key("Escape")

@@ -340,11 +340,13 @@ void Window::PaintNow() {
   if (dirty.IsEmpty()) return;
   PaintInto(dirty);
   Present(nullptr, dirty);
+  painted_ = true;
   RefreshProbe();
 }
 
 void Window::RefreshProbe() {
-  if (hwnd_) WriteControlProbe(*this);
+  // Before the first paint the controls have no places yet: tests would see nothing.
+  if (hwnd_ && painted_) WriteControlProbe(*this);
 }
 
 LRESULT Window::HitTest(POINT screen_point) {
@@ -579,6 +581,7 @@ LRESULT Window::HandleWindowMessage(UINT message, WPARAM wparam, LPARAM lparam) 
       PaintInto(dirty);
       Present(dc, dirty);
       EndPaint(hwnd_, &ps);
+      painted_ = true;
       RefreshProbe();
       return 0;
     }

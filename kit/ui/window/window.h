@@ -140,6 +140,7 @@ class Window : public nbase::WinMessagePump::MessageFilter {
   bool mouse_tracking_ = false;
   bool layout_dirty_ = true;
   bool repaint_posted_ = false;
+  bool painted_ = false;  // the probe reports a window once it has been painted
   Rect dirty_;
   RenderTarget target_;
   std::wstring image_folder_;

@@ -50,10 +50,10 @@ class MappedFile {
 }  // namespace
 
 bool CImDump::InitJsClass(napi_env env, napi_value exports) {
-  static const JsClassSpec spec{"ImDump", "getImDumpInstance", CV_WFILE,
+  static const JsClassDescription description{"ImDump", "getImDumpInstance", CV_WFILE,
                                 L"VodIdo::CImDump::CImDumpJs", 93};
   return JsClass<CImDump>::Define(
-      env, exports, spec,
+      env, exports, description,
       {{"setDumpInfoData", JsClass<CImDump>::Method<&CImDump::SetDumpInfoData>},
        {"initDumpListen", JsClass<CImDump>::Method<&CImDump::InitDumpListen>},
        {"getDumpFileId", JsClass<CImDump>::Method<&CImDump::GetDumpFileId>}});

@@ -1,7 +1,7 @@
 // Invariant: the crash record is jsoncpp's styled layout with the record's own escaping
 // (UTF-8 kept, control bytes as upper-case \u escapes, values cut at NUL), CR LF line breaks
 // and a final empty line; and the bytes the crash filter assembles at crash time from the
-// prepared pieces equal the record built whole.
+// prepared segments equal the record built whole.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -66,7 +66,7 @@ TEST(CrashRecord, Escaping) {
 }
 
 TEST(PreparedCrashFiles, CrashTimeBytesEqualTheWholeRecord) {
-  // Catches: pieces split at the wrong place, a time part or logTime written with the wrong
+  // Catches: segments split at the wrong place, a time part or logTime written with the wrong
   // width, a dump path that differs from the name the record gives.
   const DumpInfo infos[] = {
       {"a1", "c9", "u", "m", "1.2.3", "D:\\dumps\\"},

@@ -51,7 +51,7 @@ napi_value ModuleFunction(napi_env env, napi_callback_info cbinfo) {
   });
 }
 
-struct JsClassSpec {
+struct JsClassDescription {
   const char* class_name;        // "ImDump"
   const char* factory_name;      // "getImDumpInstance"
   const wchar_t* ctor_source;    // source file named by "Create Instance Error!"
@@ -69,12 +69,12 @@ class JsClass {
  public:
   // Defines the class with its methods in order, sets exports[class_name] and
   // exports[factory_name]. False when Node-API refused (an exception may be pending).
-  static bool Define(napi_env env, napi_value exports, const JsClassSpec& spec,
+  static bool Define(napi_env env, napi_value exports, const JsClassDescription& description,
                      std::initializer_list<JsMethod> methods) {
     State& state = GetState();
     {
       std::lock_guard<std::mutex> hold(state.lock);
-      state.spec = spec;
+      state.description = description;
     }
     std::vector<napi_property_descriptor> props;
     for (const JsMethod& m : methods) {
@@ -86,20 +86,20 @@ class JsClass {
       props.push_back(d);
     }
     napi_value ctor = nullptr;
-    if (napi_define_class(env, spec.class_name, NAPI_AUTO_LENGTH, Construct, nullptr, props.size(),
+    if (napi_define_class(env, description.class_name, NAPI_AUTO_LENGTH, Construct, nullptr, props.size(),
                           props.data(), &ctor) != napi_ok) {
       return false;
     }
     napi_ref ref = nullptr;
     if (napi_create_reference(env, ctor, 1, &ref) != napi_ok) return false;
     KeepConstructor(env, ref);
-    if (napi_set_named_property(env, exports, spec.class_name, ctor) != napi_ok) return false;
+    if (napi_set_named_property(env, exports, description.class_name, ctor) != napi_ok) return false;
     napi_value factory = nullptr;
-    if (napi_create_function(env, spec.factory_name, NAPI_AUTO_LENGTH, Factory, nullptr,
+    if (napi_create_function(env, description.factory_name, NAPI_AUTO_LENGTH, Factory, nullptr,
                              &factory) != napi_ok) {
       return false;
     }
-    return napi_set_named_property(env, exports, spec.factory_name, factory) == napi_ok;
+    return napi_set_named_property(env, exports, description.factory_name, factory) == napi_ok;
   }
 
   // The native object of `object` when it is a live T created by this class; else null.
@@ -129,7 +129,7 @@ class JsClass {
  private:
   struct State {
     std::mutex lock;
-    JsClassSpec spec{};
+    JsClassDescription description{};
     std::vector<std::pair<napi_env, napi_ref>> constructors;
     std::unordered_set<void*> live;
   };
@@ -175,9 +175,9 @@ class JsClass {
         return nullptr;
       }
       if (new_target == nullptr) {
-        JsClassSpec spec = CurrentSpec();
-        CFuncCallbackArgsUtil::ThrowArgsError(spec.ctor_source, spec.ctor_function,
-                                              spec.ctor_line, env, L"Create Instance Error!");
+        JsClassDescription description = CurrentDescription();
+        CFuncCallbackArgsUtil::ThrowArgsError(description.ctor_source, description.ctor_function,
+                                              description.ctor_line, env, L"Create Instance Error!");
         return nullptr;
       }
       auto native = std::make_unique<T>();
@@ -220,10 +220,10 @@ class JsClass {
     state.live.erase(data);
   }
 
-  static JsClassSpec CurrentSpec() {
+  static JsClassDescription CurrentDescription() {
     State& state = GetState();
     std::lock_guard<std::mutex> hold(state.lock);
-    return state.spec;
+    return state.description;
   }
 
   static napi_ref ConstructorOf(napi_env env) {

@@ -44,10 +44,10 @@ std::vector<char> LogicalDriveStrings(DWORD* length) {
 }  // namespace
 
 bool CUtilCommon::InitJsClass(napi_env env, napi_value exports) {
-  static const JsClassSpec spec{"UtilCommon", "getUtilCommInstance", CV_WFILE,
+  static const JsClassDescription description{"UtilCommon", "getUtilCommInstance", CV_WFILE,
                                 L"VodIdo::CUtilCommon::CUtilCommonJs", 82};
   using Js = JsClass<CUtilCommon>;
-  return Js::Define(env, exports, spec,
+  return Js::Define(env, exports, description,
                     {{"getLastInputDelta", Js::Method<&CUtilCommon::GetLastInputDelta>},
                      {"getDomainNameDns", Js::Method<&CUtilCommon::GetDomainNameDns>},
                      {"getDiskFreeSpaceBytes", Js::Method<&CUtilCommon::GetDiskFreeSpaceBytes>},
