@@ -1,19 +1,44 @@
-// The installer's first window, opened by MainThread::OnThreadInit.
+// The installer's first window, opened by MainThread::OnThreadInit on the UI thread.
+#include <windows.h>
+
 #include "frame/main_thread.h"
-
-#include "base/log/log.h"
 #include "frame/setup_threads.h"
+#include "msgbox/msgbox.h"
+#include "setup/installer/window/setup_wnd.h"
 
-// Where the windows are created: with another installer running, the box that says
-// "Pelaro安装程序正在运行" (its closing calls OnAlreadyRunningBoxClosed); otherwise the main
-// window SetupForm, captioned "Pelaro安装程序". The window kit is not linked into this build
-// yet, so the run logs that and ends as if the window had closed.
-void OpenStartWindow(bool another_instance_running) {
-  if (another_instance_running) {
-    KIT_LOG(nbase::LV_APP, "setup.cpp", 0, L"another installer is running");
+namespace {
+
+// Another installer or the uninstaller holds the single-instance mutex: only the box that
+// says so, whose closing ends the program.
+void ShowAlreadyRunningBox() {
+  MsgForm* box = CreateMsgForm();
+  if (!box) {
     OnAlreadyRunningBoxClosed(0);
     return;
   }
-  KIT_LOG(nbase::LV_APP, "setup.cpp", 0, L"no window kit in this build");
-  PostQuitToUiThread();
+  box->SetTitle(L"STRING_TIPS")->SetContent(L"Pelaro安装程序正在运行", false)->AddButton(L"STRING_OK", false);
+  box->ShowModal(nullptr, OnAlreadyRunningBoxClosed);
+}
+
+void ShowSetupForm() {
+  auto* form = new SetupForm();  // deletes itself after its last message
+  constexpr DWORD kStyle = 0x00CE0000;  // caption, system menu, sizing frame, minimise box
+  if (!form->CreateNativeWindow(nullptr, L"Pelaro安装程序", kStyle, 0, true)) {
+    // No window will ever end the loop.
+    PostQuitToUiThread();
+    return;
+  }
+  form->CentreOverOwner();
+  if (IsWindow(form->GetHWND())) ShowWindow(form->GetHWND(), SW_SHOWNORMAL);
+  SetForegroundWindow(form->GetHWND());
+}
+
+}  // namespace
+
+void OpenStartWindow(bool another_instance_running) {
+  if (another_instance_running) {
+    ShowAlreadyRunningBox();
+  } else {
+    ShowSetupForm();
+  }
 }
