@@ -56,13 +56,18 @@ def wine(args, timeout=120, check=False, env=None, cwd=None):
     return proc
 
 
-def start(args, env=None):
-    """Starts `wine args...` without waiting; returns the Popen."""
+def start(args, env=None, stdout_path=None):
+    """Starts `wine args...` without waiting; returns the Popen. With `stdout_path`, the
+    program's standard output goes to that file (a pipe fails some Windows programs)."""
     full_env = dict(os.environ)
     if env:
         full_env.update(env)
-    return subprocess.Popen(["wine", *map(str, args)], stdout=subprocess.DEVNULL,
-                            stderr=subprocess.DEVNULL, env=full_env)
+    if stdout_path is None:
+        return subprocess.Popen(["wine", *map(str, args)], stdout=subprocess.DEVNULL,
+                                stderr=subprocess.DEVNULL, env=full_env)
+    with open(stdout_path, "wb") as out:
+        return subprocess.Popen(["wine", *map(str, args)], stdout=out, stderr=subprocess.DEVNULL,
+                                env=full_env)
 
 
 def wait_idle():

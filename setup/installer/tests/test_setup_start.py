@@ -1,7 +1,8 @@
 """The installer's start: its switches choose the silent or the windowed run, the log
 beside the executable is trimmed and written in the fixed line format, a windowed run
-leaves no compatibility entry behind, and a second start while another installer holds
-the single-instance mutex ends with exit code 0."""
+holds its compatibility entry while it is up and leaves none behind, and a second start
+while another installer holds the single-instance mutex shows only the box that says so
+and ends with exit code 0 once it is closed."""
 import os
 import re
 import shutil
@@ -44,6 +45,25 @@ def lines_of(data):
     return found
 
 
+def run_windowed(exe, args=(), while_up=None):
+    """Runs a windowed installer until its main window shows, calls `while_up()`, closes
+    the window with its close button and returns (exit code, standard output)."""
+    probe, env = winetest.probe_env()
+    out = winetest.WORK / f"stdout-{time.monotonic_ns()}.txt"
+    proc = winetest.start([exe, *args], env=env, stdout_path=out)
+    try:
+        form = winetest.wait_window(probe, "SetupForm", timeout=120)
+        if while_up:
+            while_up()
+        winetest.click_control(form, "closebtn")
+        proc.wait(timeout=120)
+    finally:
+        if proc.poll() is None:
+            proc.kill()
+            proc.wait(timeout=60)
+    return proc.returncode, out.read_bytes().decode("gbk", "replace")
+
+
 WINDOWED_LINES = [("setup.cpp", 171, b"------- start setup -------"),
                   ("setup.cpp", 172, b"app: run message loop"),
                   ("setup.cpp", 180, b"app: leave message loop")]
@@ -59,10 +79,12 @@ class Switches(unittest.TestCase):
         for args, silent in cases:
             with self.subTest(args=args):
                 exe = fresh_setup()
-                proc = winetest.wine([exe, *args.split()], timeout=120)
-                if not silent:  # the silent install's exit code tells how the install went
-                    self.assertEqual(proc.returncode, 0)
-                self.assertIn(f"cmd string:\r\n{args}\r\n", proc.stdout)
+                if silent:  # the silent install's exit code tells how the install went
+                    stdout = winetest.wine([exe, *args.split()], timeout=300).stdout
+                else:  # a windowed run stays until its window is closed
+                    code, stdout = run_windowed(exe, args.split())
+                    self.assertEqual(code, 0)
+                self.assertIn(f"cmd string:\r\n{args}\r\n", stdout)
                 entries = [(s, n, m) for s, n, m in lines_of(log_of(exe).read_bytes()[3:])
                            if n in (171, 172, 180)]
                 self.assertEqual(entries, [] if silent else WINDOWED_LINES)
@@ -73,8 +95,7 @@ class Log(unittest.TestCase):
         # Faults: no byte-order mark; compiler paths or __LINE__ values instead of the
         # program's source names and line numbers; missing CR LF or ids.
         exe = fresh_setup()
-        proc = winetest.wine([exe], timeout=60)
-        self.assertEqual(proc.returncode, 0)
+        self.assertEqual(run_windowed(exe)[0], 0)
         data = log_of(exe).read_bytes()
         self.assertEqual(data[:3], b"\xef\xbb\xbf")
         entries = lines_of(data[3:])
@@ -101,28 +122,35 @@ class Log(unittest.TestCase):
 
 
 class CompatibilityEntry(unittest.TestCase):
-    def test_windowed_run_leaves_no_entry_and_silent_run_writes_none(self):
-        # Faults: the value stays after the run (the assistant would keep treating the
-        # installer specially); the key gets created when missing.
+    def test_windowed_run_holds_the_entry_while_up_and_silent_run_writes_none(self):
+        # Faults: the value missing while the installer runs (the assistant would treat
+        # the installer specially), or staying after the run; the key created when missing;
+        # a silent run writing it.
         exe = fresh_setup()
         winetest.wine(["reg", "delete", PERSISTED, "/f"])
-        self.assertEqual(winetest.wine([exe], timeout=60).returncode, 0)
+        self.assertEqual(run_windowed(exe)[0], 0)
         winetest.wait_idle()
         self.assertIsNone(winetest.reg_query(PERSISTED), "the key must not be created")
 
         winetest.reg_add(PERSISTED)
-        for args in ([], ["/S"]):
-            with self.subTest(args=args):
-                winetest.wine([exe, *args], timeout=120)
-                winetest.wait_idle()
-                self.assertIsNone(winetest.reg_query(PERSISTED, exe))
-                self.assertTrue(winetest.reg_query(PERSISTED))
+        seen_while_up = []
+        code, _ = run_windowed(exe, while_up=lambda: seen_while_up.append(winetest.reg_query(PERSISTED, exe)))
+        self.assertEqual(code, 0)
+        self.assertEqual(seen_while_up, ["0x1"])
+        winetest.wait_idle()
+        self.assertIsNone(winetest.reg_query(PERSISTED, exe))
+        self.assertTrue(winetest.reg_query(PERSISTED))
+
+        winetest.wine([exe, "/S"], timeout=300)
+        winetest.wait_idle()
+        self.assertIsNone(winetest.reg_query(PERSISTED, exe))
 
 
 class SingleInstance(unittest.TestCase):
-    def test_second_start_while_the_mutex_is_held_ends_with_0(self):
-        # Faults: the installer runs beside another installer, hangs, or reports a failure
-        # exit code when it finds the mutex taken.
+    def test_second_start_while_the_mutex_is_held_shows_the_box_and_ends_with_0(self):
+        # Faults: the installer runs beside another installer (its main window opens),
+        # the box is missing or wrong, the process hangs after the box or reports a
+        # failure exit code.
         exe = fresh_setup()
         work = winetest.host_path(r"C:\mutex")
         work.mkdir(parents=True, exist_ok=True)
@@ -130,19 +158,26 @@ class SingleInstance(unittest.TestCase):
                                  r"C:\mutex\ready", r"C:\mutex\release"])
         try:
             winetest.wait_for(lambda: (work / "ready").exists(), timeout=60, what="mutex held")
-            proc = winetest.wine([exe], timeout=60)
+            probe, env = winetest.probe_env()
+            proc = winetest.start([exe], env=env)
+            try:
+                box = winetest.wait_window(probe, "MsgForm", timeout=120)
+                self.assertEqual(winetest.control(box, "information")["text"], "Pelaro安装程序正在运行")
+                self.assertEqual(box["title"], "安装提示")
+                self.assertEqual(winetest.control(box, "button_1")["text"], "确 定")
+                winetest.click_control(box, "button_1")
+                proc.wait(timeout=120)
+            finally:
+                if proc.poll() is None:
+                    proc.kill()
             self.assertEqual(proc.returncode, 0)
-            messages = [m for _, _, m in lines_of(log_of(exe).read_bytes()[3:])]
-            self.assertIn(b"another installer is running", messages)
+            self.assertNotIn("SetupForm", [w.get("class") for w in winetest.probe_windows(probe)])
         finally:
             (work / "release").touch()
             holder.wait(timeout=60)
         self.assertEqual(holder.returncode, 0)
         # Once the holder is gone, the installer runs normally again.
-        exe2 = fresh_setup()
-        self.assertEqual(winetest.wine([exe2], timeout=60).returncode, 0)
-        messages = [m for _, _, m in lines_of(log_of(exe2).read_bytes()[3:])]
-        self.assertNotIn(b"another installer is running", messages)
+        self.assertEqual(run_windowed(fresh_setup())[0], 0)
 
 
 if __name__ == "__main__":
