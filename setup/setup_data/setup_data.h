@@ -70,8 +70,9 @@ class CSetupData {
   // The earlier installation's folder, else "<local application data>\corvane\velmo\"
   // ("" when the local application-data folder cannot be obtained).
   static std::wstring GetDefaultInstallDir();
-  // Fixes the install folder from the chosen `path` (not empty): normalised, trimmed, and
-  // with a "velmo" sub-folder unless the path names one already. Does not create it.
+  // Fixes the install folder from the chosen `path`: normalised, trimmed, and with a "velmo"
+  // sub-folder unless the path names one already. Does not create it. A path of nothing but
+  // blanks and separators leaves the install folder empty (callers then have no folder).
   static void ResolveInstallDir(const std::wstring& path);
   // The text of one registry value of "HKEY_LOCAL_MACHINE" or "HKEY_CURRENT_USER" (at most
   // 260 characters); "" for any other root, a missing key or value, or longer data.

@@ -85,6 +85,25 @@ TEST_F(OldFilesTest, DeleteFileListEntries) {
   }
 }
 
+// Catches: entries below the current drive's root ("\Pelaro\*.*") when the Start-menu
+// folder cannot be obtained; the other entries must stay.
+TEST_F(OldFilesTest, UnresolvableStartMenuGivesNoEntries) {
+  const wchar_t kUserShellFolders[] =
+      L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders";
+  const std::wstring programs = ShellFolder(CSIDL_PROGRAMS);
+  SetRegString(HKEY_CURRENT_USER, kUserShellFolders, L"Programs", L"C:\\sdtest\\no-such-programs");
+  setup_data::State().inst_dir = L"C:\\New\\velmo\\";
+  const unsigned count = CSetupData::BuildDeleteFileList();
+  SetRegString(HKEY_CURRENT_USER, kUserShellFolders, L"Programs", programs);
+
+  const std::vector<std::wstring> expected = {
+      L"C:\\New\\velmo\\*.*", ShellFolder(CSIDL_DESKTOPDIRECTORY) + L"\\Pelaro.lnk",
+      ShellFolder(CSIDL_DESKTOPDIRECTORY) + L"\\Pelaro.lnk",
+      ShellFolder(CSIDL_COMMON_DESKTOPDIRECTORY) + L"\\Pelaro.lnk"};
+  EXPECT_EQ(count, 4u);
+  EXPECT_EQ(CSetupData::GetDeleteFileList(), expected);
+}
+
 // Catches: the wrong reach of an entry's form ("\" removes only an empty folder, "\*" only
 // the files directly inside, "\*.*" the whole contents but not the folder), read-only files
 // or their folders removed, a missing file failing.
