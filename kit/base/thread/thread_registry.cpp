@@ -6,22 +6,48 @@
 #include <mutex>
 
 #include "base/memory/no_destructor.h"
+#include "base/win/scoped_handle.h"
 
 namespace nbase {
 namespace {
 
-// What the registry knows of one thread; lives in the thread's own storage.
-struct ThreadRecord {
-  int id = -1;
+// One registered thread. The registry owns it: a thread that ends without unregistering
+// leaves no dangling pointer, and its identifier is taken back once the thread is gone.
+struct Entry {
+  DWORD os_thread_id = 0;
+  win::ScopedHandle thread;  // to tell whether the registering thread still lives
   int registrations = 0;
   bool quit_mark = false;
-  std::shared_ptr<MessageLoopProxy> loop;  // guarded by the registry lock
-  ~ThreadRecord();
+  std::shared_ptr<MessageLoopProxy> loop;
+
+  bool ThreadEnded() const {
+    return thread && ::WaitForSingleObject(thread.get(), 0) == WAIT_OBJECT_0;
+  }
 };
 
 struct Registry {
   std::mutex lock;
-  std::map<int, ThreadRecord*> threads;
+  std::map<int, Entry> threads;
+  // The loop of each thread that has one, for threads that register after building it.
+  std::map<DWORD, std::shared_ptr<MessageLoopProxy>> loops;
+
+  // The entry of `id` when its thread still lives; drops the entry of an ended thread.
+  Entry* Find(int id) {
+    auto it = threads.find(id);
+    if (it == threads.end()) return nullptr;
+    if (it->second.ThreadEnded()) {
+      threads.erase(it);
+      return nullptr;
+    }
+    return &it->second;
+  }
+  // The entry that the calling thread registered, if any.
+  std::pair<const int, Entry>* FindCurrent() {
+    const DWORD self = ::GetCurrentThreadId();
+    for (auto& pair : threads)
+      if (pair.second.os_thread_id == self && !pair.second.ThreadEnded()) return &pair;
+    return nullptr;
+  }
 };
 
 Registry& TheRegistry() {
@@ -29,74 +55,56 @@ Registry& TheRegistry() {
   return *registry;
 }
 
-ThreadRecord& CurrentRecord() {
-  thread_local ThreadRecord record;
-  return record;
-}
-
-ThreadRecord::~ThreadRecord() {
-  // A thread that ends while still registered must not leave a dangling entry.
-  if (id < 0) return;
-  Registry& registry = TheRegistry();
-  std::lock_guard<std::mutex> guard(registry.lock);
-  auto it = registry.threads.find(id);
-  if (it != registry.threads.end() && it->second == this) registry.threads.erase(it);
-}
-
-std::shared_ptr<MessageLoopProxy> ProxyOf(int id) {
-  Registry& registry = TheRegistry();
-  std::lock_guard<std::mutex> guard(registry.lock);
-  auto it = registry.threads.find(id);
-  if (it == registry.threads.end() || it->second->quit_mark) return nullptr;
-  return it->second->loop;
-}
-
-std::shared_ptr<MessageLoopProxy> CurrentProxy() {
-  ThreadRecord& record = CurrentRecord();
-  std::lock_guard<std::mutex> guard(TheRegistry().lock);
-  return record.loop;
-}
-
 }  // namespace
 
 bool ThreadRegistry::RegisterCurrentThread(int id) {
   if (id < 0) return false;
-  ThreadRecord& record = CurrentRecord();
   Registry& registry = TheRegistry();
   std::lock_guard<std::mutex> guard(registry.lock);
-  if (record.id >= 0 && record.id != id) return false;
-  auto it = registry.threads.find(id);
-  if (it == registry.threads.end())
-    registry.threads.emplace(id, &record);
-  else if (it->second != &record)
+  auto* current = registry.FindCurrent();
+  if (current && current->first != id) return false;  // one identifier per thread
+  Entry* entry = registry.Find(id);
+  if (!entry) {
+    Entry fresh;
+    fresh.os_thread_id = ::GetCurrentThreadId();
+    fresh.thread.reset(::OpenThread(SYNCHRONIZE, FALSE, fresh.os_thread_id));
+    auto loop = registry.loops.find(fresh.os_thread_id);
+    if (loop != registry.loops.end()) fresh.loop = loop->second;
+    entry = &registry.threads.emplace(id, std::move(fresh)).first->second;
+  } else if (entry->os_thread_id != ::GetCurrentThreadId()) {
     return false;
-  record.id = id;
-  ++record.registrations;
+  }
+  ++entry->registrations;
   return true;
 }
 
 bool ThreadRegistry::UnregisterCurrentThread() {
-  ThreadRecord& record = CurrentRecord();
   Registry& registry = TheRegistry();
   std::lock_guard<std::mutex> guard(registry.lock);
-  if (record.id < 0 || record.registrations <= 0) return false;
-  if (--record.registrations == 0) {
-    registry.threads.erase(record.id);
-    record.id = -1;
-  }
+  auto* current = registry.FindCurrent();
+  if (!current) return false;
+  if (--current->second.registrations <= 0) registry.threads.erase(current->first);
   return true;
 }
 
 int ThreadRegistry::CurrentThreadId() {
-  ThreadRecord& record = CurrentRecord();
-  std::lock_guard<std::mutex> guard(TheRegistry().lock);
-  return record.id;
+  Registry& registry = TheRegistry();
+  std::lock_guard<std::mutex> guard(registry.lock);
+  auto* current = registry.FindCurrent();
+  return current ? current->first : -1;
 }
 
 bool ThreadRegistry::IsThreadRegistered(int id) {
   Registry& registry = TheRegistry();
   std::lock_guard<std::mutex> guard(registry.lock);
-  return registry.threads.count(id) != 0;
+  return registry.Find(id) != nullptr;
+}
+
+std::shared_ptr<MessageLoopProxy> ThreadRegistry::LoopProxyForThread(int id) {
+  Registry& registry = TheRegistry();
+  std::lock_guard<std::mutex> guard(registry.lock);
+  Entry* entry = registry.Find(id);
+  return entry && !entry->quit_mark ? entry->loop : nullptr;
 }
 
 bool ThreadRegistry::PostTaskToThread(int id, Closure task) {
@@ -104,39 +112,45 @@ bool ThreadRegistry::PostTaskToThread(int id, Closure task) {
 }
 
 bool ThreadRegistry::PostDelayedTaskToThread(int id, Closure task, TimeDelta delay) {
-  std::shared_ptr<MessageLoopProxy> proxy = ProxyOf(id);
+  std::shared_ptr<MessageLoopProxy> proxy = LoopProxyForThread(id);
   return proxy && proxy->PostDelayedTask(std::move(task), delay);
 }
-
-std::shared_ptr<MessageLoopProxy> ThreadRegistry::LoopProxyForThread(int id) { return ProxyOf(id); }
 
 bool ThreadRegistry::PostToCurrentLoop(Closure task) {
   return PostDelayedToCurrentLoop(std::move(task), TimeDelta(0));
 }
 
 bool ThreadRegistry::PostDelayedToCurrentLoop(Closure task, TimeDelta delay) {
-  std::shared_ptr<MessageLoopProxy> proxy = CurrentProxy();
-  return proxy && proxy->PostDelayedTask(std::move(task), delay);
+  MessageLoop* loop = MessageLoop::current();
+  return loop && loop->PostDelayedTask(std::move(task), delay);
 }
 
 void ThreadRegistry::SetCurrentThreadQuitMark() {
-  ThreadRecord& record = CurrentRecord();
-  std::lock_guard<std::mutex> guard(TheRegistry().lock);
-  record.quit_mark = true;
+  Registry& registry = TheRegistry();
+  std::lock_guard<std::mutex> guard(registry.lock);
+  if (auto* current = registry.FindCurrent()) current->second.quit_mark = true;
 }
 
 bool ThreadRegistry::IsCurrentThreadQuitMarked() {
-  ThreadRecord& record = CurrentRecord();
-  std::lock_guard<std::mutex> guard(TheRegistry().lock);
-  return record.quit_mark;
+  Registry& registry = TheRegistry();
+  std::lock_guard<std::mutex> guard(registry.lock);
+  auto* current = registry.FindCurrent();
+  return current && current->second.quit_mark;
 }
 
 namespace internal {
 void BindCurrentThreadLoop(std::shared_ptr<MessageLoopProxy> proxy) {
-  ThreadRecord& record = CurrentRecord();
-  std::lock_guard<std::mutex> guard(TheRegistry().lock);
-  record.loop = std::move(proxy);
-  if (record.loop) record.quit_mark = false;  // a new loop starts unmarked
+  Registry& registry = TheRegistry();
+  std::lock_guard<std::mutex> guard(registry.lock);
+  const DWORD self = ::GetCurrentThreadId();
+  if (proxy)
+    registry.loops[self] = proxy;
+  else
+    registry.loops.erase(self);
+  if (auto* current = registry.FindCurrent()) {
+    current->second.loop = proxy;
+    if (proxy) current->second.quit_mark = false;  // a new loop starts unmarked
+  }
 }
 }  // namespace internal
 

@@ -1,0 +1,5 @@
+#include "installer/setup_steps.h"
+
+#include "setup_data.h"
+
+void QueueOldAutorunRemoval() { CSetupData::QueueOldAutorunRemoval(); }

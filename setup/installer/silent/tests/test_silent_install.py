@@ -1,0 +1,222 @@
+"""velmo_setup.exe /S end to end under Wine.
+
+Invariants: a silent install puts exactly the payload's files into the install folder
+(/D= or the default folder, or the earlier installation's), writes the App Paths,
+uninstall, Run and velmo-protocol entries and the shortcuts only after the payload is in
+place, logs its steps, ends a running client first and starts none; a failed install
+exits with a non-zero code (README lists them) and one that cannot make its folder
+touches nothing.
+"""
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+from pathlib import Path
+
+sys.path.insert(0, str(Path(os.environ["VELMO_SOURCE_DIR"]) / "setup" / "sevenzip" / "tests"))
+import archives as A  # noqa: E402
+import winetest  # noqa: E402
+
+SETUP = Path(os.environ["VELMO_SETUP_EXE"])
+PAYLOAD = Path(os.environ["VELMO_PAYLOAD_ARCHIVE"])
+PAYLOAD_TOOL = Path(os.environ["PAYLOAD_TOOL"])
+SAMPLE_CLIENT = Path(os.environ["SAMPLE_CLIENT"])
+
+APP_PATHS = r"HKCU\Software\Microsoft\Windows\CurrentVersion\App Paths\velmo.exe"
+UNINSTALL = r"HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Pelaro"
+RUN = r"HKCU\Software\Microsoft\Windows\CurrentVersion\Run"
+PROTOCOL = r"HKCR\velmo"
+EXIT_NO_FOLDER, EXIT_CLIENT_RUNNING, EXIT_NO_PAYLOAD, EXIT_EXTRACT_FAILED = 2, 3, 4, 5
+
+
+def payload_tree():
+    with tempfile.TemporaryDirectory() as tmp:
+        subprocess.run([A.seven_zip_command(), "x", "-y", f"-o{tmp}", str(PAYLOAD)], check=True,
+                       stdout=subprocess.DEVNULL)
+        return A.read_tree(tmp)
+
+
+def user_folder(*parts):
+    return "\\".join([f"C:\\users\\{winetest.user_name()}", *parts])
+
+
+def start_menu():
+    return user_folder("AppData", "Roaming", "Microsoft", "Windows", "Start Menu", "Programs")
+
+
+def default_install_dir():
+    return user_folder("AppData", "Local", "corvane", "velmo") + "\\"
+
+
+class Installer:
+    """A copy of velmo_setup.exe in its own folder of drive C: (its log lies beside it)."""
+
+    def __init__(self, folder="C:\\setup", payload=None, remove_payload=False):
+        self.folder = folder
+        self.exe = winetest.copy_into_prefix(SETUP, folder)
+        if payload is not None or remove_payload:
+            args = [PAYLOAD_TOOL, self.exe]
+            if payload is not None:
+                args.append(winetest.copy_into_prefix(payload, folder))
+            proc = winetest.wine(args)
+            assert proc.returncode == 0, f"payload_tool failed: {proc.returncode}"
+
+    def run(self, *args):
+        start = time.monotonic()
+        proc = winetest.wine([self.exe, "/S", *args], timeout=300)
+        proc.seconds = time.monotonic() - start
+        return proc
+
+    def log(self):
+        path = winetest.host_path(self.folder + "\\vuz_oruzu_zad.txt")
+        return path.read_bytes().decode("utf-8", "replace") if path.exists() else ""
+
+
+def installed_tree(install_dir):
+    return A.read_tree(winetest.host_path(install_dir))
+
+
+class SilentInstall(unittest.TestCase):
+    def assert_registered(self, install_dir):
+        exe = install_dir + "velmo.exe"
+        self.assertEqual(winetest.reg_query(APP_PATHS, ""), exe)
+        self.assertEqual(winetest.reg_query(UNINSTALL, "DisplayName"), "Pelaro")
+        self.assertEqual(winetest.reg_query(UNINSTALL, "UninstallString"), install_dir + "uninstall.exe")
+        self.assertEqual(winetest.reg_query(UNINSTALL, "DisplayIcon"), exe)
+        self.assertEqual(winetest.reg_query(UNINSTALL, "DisplayVersion"), "1.0.0.0")
+        self.assertEqual(winetest.reg_query(UNINSTALL, "Publisher"), "Corvane")
+        self.assertEqual(winetest.reg_query(RUN, "redovodu"), f'"{exe}" \\autorun 1')
+        self.assertEqual(winetest.reg_query(PROTOCOL, ""), "URL Protocol")
+        self.assertEqual(winetest.reg_query(PROTOCOL, "URL Protocol"), exe)
+        self.assertEqual(winetest.reg_query(PROTOCOL + r"\shell\open\command", ""), f'"{exe}" "%1"')
+        self.assertEqual(winetest.reg_query(r"HKLM\SOFTWARE\Classes\velmo\shell\open\command", ""),
+                         f'"{exe}" "%1"')
+
+    def assert_shortcuts(self):
+        for lnk in (start_menu() + "\\Pelaro\\卸载Pelaro.lnk", start_menu() + "\\Pelaro\\Pelaro.lnk",
+                    start_menu() + "\\Pelaro.lnk", "C:\\users\\Public\\Desktop\\Pelaro.lnk"):
+            self.assertTrue(winetest.host_path(lnk).is_file(), lnk)
+        # The public desktop took the shortcut: none on the user's own desktop.
+        self.assertFalse(winetest.host_path(user_folder("Desktop", "Pelaro.lnk")).exists())
+
+    def assert_not_registered(self):
+        self.assertIsNone(winetest.reg_query(APP_PATHS, ""))
+        self.assertIsNone(winetest.reg_query(UNINSTALL))
+        self.assertIsNone(winetest.reg_query(RUN, "redovodu"))
+        self.assertFalse(winetest.host_path(start_menu() + "\\Pelaro.lnk").exists())
+
+    def test_default_folder(self):
+        # Catches: a wrong default folder, missing or altered files, a missing registry
+        # value, shortcut or log line, the old autorun value kept, the client started.
+        winetest.reg_add(RUN, "cvim", "old client")
+        setup = Installer()
+        proc = setup.run()
+        self.assertEqual(proc.returncode, 0, proc.stdout + proc.stderr)
+        install_dir = default_install_dir()
+        self.assertEqual(installed_tree(install_dir), payload_tree())
+        self.assert_registered(install_dir)
+        self.assert_shortcuts()
+        self.assertIsNone(winetest.reg_query(RUN, "cvim"))
+        self.assertFalse(winetest.host_path(install_dir + "velmo_started.txt").exists(),
+                         "the silent install must not start the client")
+        log = setup.log()
+        for line in ("setup_data.cpp:647 LV_APP] new_setup_path: \r\n",
+                     f"setup_data.cpp:652 LV_APP] create dir {install_dir} : ",
+                     "setup_data.cpp:670 LV_APP] DeleteRegList begin\r\n",
+                     "setup_data.cpp:452 LV_APP] CSetupData::CreateLnkList\r\n",
+                     "CSetupData::CreateLnkList 1 public dir: C:\\users\\Public\\Desktop\\\r\n"):
+            self.assertIn(line, log)
+        self.assertLess(log.index("DeleteRegList begin"), log.index("CSetupData::CreateLnkList"))
+        self.assertGreaterEqual(proc.seconds, 3.0, "three attempts to end the client, 1 s each")
+
+    def test_folder_from_command_line_then_again_over_it(self):
+        # Catches: /D= ignored or resolved wrongly, a second install that keeps stale
+        # files, fails on existing files or goes elsewhere than the first.
+        setup = Installer()
+        proc = setup.run("/D=C:\\Apps")
+        self.assertEqual(proc.returncode, 0, proc.stdout)
+        install_dir = "C:\\Apps\\velmo\\"
+        self.assertEqual(installed_tree(install_dir), payload_tree())
+        self.assert_registered(install_dir)
+        self.assert_shortcuts()
+        self.assertIn("new_setup_path: C:\\Apps\r\n", setup.log())
+
+        stale = winetest.host_path(install_dir + "stale.dll")
+        stale.write_bytes(b"left by an older version")
+        (winetest.host_path(install_dir) / "velmo.exe").write_bytes(b"damaged")
+        proc = setup.run()  # no /D: the earlier installation's folder
+        self.assertEqual(proc.returncode, 0, proc.stdout)
+        self.assertEqual(installed_tree(install_dir), payload_tree())
+        self.assertFalse(stale.exists())
+        self.assert_registered(install_dir)
+        self.assertFalse(winetest.host_path(default_install_dir()).exists())
+
+    def test_running_client_is_ended_first(self):
+        # Catches: files of a running client left in use (the extraction then fails) or
+        # the install going on with the client still running.
+        install_dir = "C:\\Apps\\velmo\\"
+        clients = []
+        for folder, name in (("C:\\elsewhere", "velmo.exe"), (install_dir.rstrip("\\"), "velmo.exe"),
+                             ("C:\\elsewhere", "redovodu.exe")):
+            target = winetest.host_path(folder) / name
+            target.parent.mkdir(parents=True, exist_ok=True)
+            shutil.copy(SAMPLE_CLIENT, target)
+            clients.append(winetest.start([f"{folder}\\{name}", "--stay"]))
+        winetest.wait_for(lambda: winetest.host_path(install_dir + "velmo_started.txt").exists(),
+                          what="dummy client started")
+        proc = Installer().run(f"/D={install_dir}")
+        self.assertEqual(proc.returncode, 0, proc.stdout)
+        for client in clients:
+            self.assertIsNotNone(client.poll(), "a client process still runs")
+        self.assertEqual(installed_tree(install_dir), payload_tree())
+        self.assert_registered(install_dir)
+
+    def test_folder_that_cannot_be_made_touches_nothing(self):
+        # Catches: the client ended and the old installation deleted for an install that
+        # cannot take place; a failure reported with exit code 0.
+        setup = Installer()
+        self.assertEqual(setup.run("/D=C:\\Apps").returncode, 0)
+        old = installed_tree("C:\\Apps\\velmo\\")
+        client = winetest.start(["C:\\Apps\\velmo\\velmo.exe", "--stay"])
+        winetest.wait_for(lambda: winetest.host_path("C:\\Apps\\velmo\\velmo_started.txt").exists(),
+                          what="client started")
+        winetest.host_path("C:\\blocker").write_bytes(b"a file where a folder should go")
+        proc = setup.run("/D=C:\\blocker\\velmo")
+        self.assertEqual(proc.returncode, EXIT_NO_FOLDER, proc.stdout)
+        self.assertIsNone(client.poll(), "the client was ended")
+        old_now = installed_tree("C:\\Apps\\velmo\\")
+        old_now.pop("velmo_started.txt", None)
+        old.pop("velmo_started.txt", None)
+        self.assertEqual(old_now, old)
+        self.assertIn("create dir C:\\blocker\\velmo\\ : ", setup.log())
+        client.kill()
+
+    def test_failed_installs_exit_non_zero_and_register_nothing(self):
+        # Catches: a damaged, hostile or missing payload reported as a success (exit 0),
+        # or registered although its files are not in place.
+        good = PAYLOAD.read_bytes()
+        work = Path(winetest.WORK)
+        damaged = work / "damaged.7z"
+        flipped = bytearray(good)
+        flipped[40] ^= 0x10
+        damaged.write_bytes(flipped)
+        hostile = work / "hostile.7z"
+        shutil.copy(PAYLOAD, hostile)
+        A.rename_items(hostile, "velmo.exe", "../velmo.exe")
+        cases = [("damaged", damaged, EXIT_EXTRACT_FAILED), ("hostile", hostile, EXIT_EXTRACT_FAILED),
+                 ("missing", None, EXIT_NO_PAYLOAD)]
+        for name, payload, code in cases:
+            with self.subTest(payload=name):
+                setup = Installer(f"C:\\setup-{name}", payload=payload, remove_payload=payload is None)
+                proc = setup.run(f"/D=C:\\{name}")
+                self.assertEqual(proc.returncode, code, proc.stdout)
+                self.assert_not_registered()
+                self.assertFalse(winetest.host_path(f"C:\\velmo.exe").exists())
+                self.assertFalse(winetest.host_path(f"C:\\{name}\\velmo.exe").exists())
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -1,0 +1,19 @@
+// The installer's first window, opened by MainThread::OnThreadInit.
+#include "frame/main_thread.h"
+
+#include "base/log/log.h"
+#include "frame/setup_threads.h"
+
+// Where the windows are created: with another installer running, the box that says
+// "Pelaro安装程序正在运行" (its closing calls OnAlreadyRunningBoxClosed); otherwise the main
+// window SetupForm, captioned "Pelaro安装程序". The window kit is not linked into this build
+// yet, so the run logs that and ends as if the window had closed.
+void OpenStartWindow(bool another_instance_running) {
+  if (another_instance_running) {
+    KIT_LOG(nbase::LV_APP, "setup.cpp", 0, L"another installer is running");
+    OnAlreadyRunningBoxClosed(0);
+    return;
+  }
+  KIT_LOG(nbase::LV_APP, "setup.cpp", 0, L"no window kit in this build");
+  PostQuitToUiThread();
+}

@@ -1,0 +1,149 @@
+"""The installer's start: its switches choose the silent or the windowed run, the log
+beside the executable is trimmed and written in the fixed line format, a windowed run
+leaves no compatibility entry behind, and a second start while another installer holds
+the single-instance mutex ends with exit code 0."""
+import os
+import re
+import shutil
+import time
+import unittest
+from pathlib import Path
+
+import winetest
+
+LOG_NAME = "vuz_oruzu_zad.txt"
+MUTEX = "RunOnlyOneVIDIdodaInstance"
+PERSISTED = (r"HKCU\Software\Microsoft\Windows NT\CurrentVersion\AppCompatFlags"
+             r"\Compatibility Assistant\Persisted")
+LINE = re.compile(rb"\[(\d{4})-(\d\d)-(\d\d) (\d\d):(\d\d):(\d\d) (\d+)/(\d+) ([^ :]+):(\d+) (LV_[A-Z]+)\] (.*)\r\n")
+
+_folders = 0
+
+
+def fresh_setup():
+    """Copies velmo_setup.exe into a new folder on C: and returns its Windows path."""
+    global _folders
+    _folders += 1
+    return winetest.copy_into_prefix(winetest.DIST / "velmo_setup.exe", rf"C:\setup{_folders}")
+
+
+def log_of(exe):
+    return winetest.host_path(exe).parent / LOG_NAME
+
+
+def lines_of(data):
+    """(source, line, message) of every log line; fails on a line out of format."""
+    found = []
+    pos = 0
+    while pos < len(data):
+        m = LINE.match(data, pos)
+        if not m:
+            raise AssertionError(f"line out of format at byte {pos}: {data[pos:pos + 120]!r}")
+        found.append((m.group(9).decode(), int(m.group(10)), m.group(12)))
+        pos = m.end()
+    return found
+
+
+WINDOWED_LINES = [("setup.cpp", 171, b"------- start setup -------"),
+                  ("setup.cpp", 172, b"app: run message loop"),
+                  ("setup.cpp", 180, b"app: leave message loop")]
+
+
+class Switches(unittest.TestCase):
+    def test_switches_choose_the_silent_or_the_windowed_run(self):
+        # Faults: /S=1 or /SILENT start a silent install; /s does not; other switches
+        # (/a, /All, /D...) change the kind of run.
+        cases = [("/s", True), ("/S", True), ("/S=1", False), ("/SILENT", False),
+                 ("/a", False), ("/All", False), (r"/DC:\x", False), ("/D=", False), ("/D", False),
+                 (r"/D=C:\a /D=C:\b /S", True)]
+        for args, silent in cases:
+            with self.subTest(args=args):
+                exe = fresh_setup()
+                proc = winetest.wine([exe, *args.split()], timeout=120)
+                if not silent:  # the silent install's exit code tells how the install went
+                    self.assertEqual(proc.returncode, 0)
+                self.assertIn(f"cmd string:\r\n{args}\r\n", proc.stdout)
+                entries = [(s, n, m) for s, n, m in lines_of(log_of(exe).read_bytes()[3:])
+                           if n in (171, 172, 180)]
+                self.assertEqual(entries, [] if silent else WINDOWED_LINES)
+
+
+class Log(unittest.TestCase):
+    def test_new_log_has_byte_order_mark_and_fixed_lines(self):
+        # Faults: no byte-order mark; compiler paths or __LINE__ values instead of the
+        # program's source names and line numbers; missing CR LF or ids.
+        exe = fresh_setup()
+        proc = winetest.wine([exe], timeout=60)
+        self.assertEqual(proc.returncode, 0)
+        data = log_of(exe).read_bytes()
+        self.assertEqual(data[:3], b"\xef\xbb\xbf")
+        entries = lines_of(data[3:])
+        self.assertEqual([e for e in entries if e[1] in (171, 172, 180)], WINDOWED_LINES)
+        first = LINE.match(data, 3)
+        year = int(first.group(1))
+        self.assertGreaterEqual(year, 2000)
+
+    def test_log_is_trimmed_at_two_mebibytes(self):
+        # Faults: the trim is off by one byte, keeps the head instead of the tail, or works
+        # on a file other than the one beside the executable.
+        for size, trimmed in [(2097152, True), (2097151, False)]:
+            with self.subTest(size=size):
+                exe = fresh_setup()
+                old = bytes((i * 7 + i // 251) & 0xFF for i in range(size))
+                log_of(exe).write_bytes(old)
+                winetest.wine([exe, "/S"], timeout=120)
+                data = log_of(exe).read_bytes()
+                kept = old[-1048576:] if trimmed else old
+                self.assertEqual(data[:len(kept)], kept)
+                self.assertTrue(data[len(kept):].startswith(b"["))
+                lines_of(data[len(kept):])
+                self.assertFalse((log_of(exe).parent / (LOG_NAME + ".old")).exists())
+
+
+class CompatibilityEntry(unittest.TestCase):
+    def test_windowed_run_leaves_no_entry_and_silent_run_writes_none(self):
+        # Faults: the value stays after the run (the assistant would keep treating the
+        # installer specially); the key gets created when missing.
+        exe = fresh_setup()
+        winetest.wine(["reg", "delete", PERSISTED, "/f"])
+        self.assertEqual(winetest.wine([exe], timeout=60).returncode, 0)
+        winetest.wait_idle()
+        self.assertIsNone(winetest.reg_query(PERSISTED), "the key must not be created")
+
+        winetest.reg_add(PERSISTED)
+        for args in ([], ["/S"]):
+            with self.subTest(args=args):
+                winetest.wine([exe, *args], timeout=120)
+                winetest.wait_idle()
+                self.assertIsNone(winetest.reg_query(PERSISTED, exe))
+                self.assertTrue(winetest.reg_query(PERSISTED))
+
+
+class SingleInstance(unittest.TestCase):
+    def test_second_start_while_the_mutex_is_held_ends_with_0(self):
+        # Faults: the installer runs beside another installer, hangs, or reports a failure
+        # exit code when it finds the mutex taken.
+        exe = fresh_setup()
+        work = winetest.host_path(r"C:\mutex")
+        work.mkdir(parents=True, exist_ok=True)
+        holder = winetest.start([os.environ["VELMO_HOLD_MUTEX_EXE"], MUTEX,
+                                 r"C:\mutex\ready", r"C:\mutex\release"])
+        try:
+            winetest.wait_for(lambda: (work / "ready").exists(), timeout=60, what="mutex held")
+            proc = winetest.wine([exe], timeout=60)
+            self.assertEqual(proc.returncode, 0)
+            messages = [m for _, _, m in lines_of(log_of(exe).read_bytes()[3:])]
+            self.assertIn(b"another installer is running", messages)
+        finally:
+            (work / "release").touch()
+            holder.wait(timeout=60)
+        self.assertEqual(holder.returncode, 0)
+        # Once the holder is gone, the installer runs normally again.
+        exe2 = fresh_setup()
+        self.assertEqual(winetest.wine([exe2], timeout=60).returncode, 0)
+        messages = [m for _, _, m in lines_of(log_of(exe2).read_bytes()[3:])]
+        self.assertNotIn(b"another installer is running", messages)
+
+
+if __name__ == "__main__":
+    unittest.main()
