@@ -69,7 +69,7 @@ def main():
 
     section("log (last lines of vuz_oruzu_zad.txt beside the installer)")
     log = winetest.host_path("C:\\velmo_setup\\vuz_oruzu_zad.txt")
-    lines = log.read_text("utf-8", "replace").splitlines() if log.exists() else ["(no log)"]
+    lines = log.read_text("utf-8-sig", "replace").splitlines() if log.exists() else ["(no log)"]
     for line in lines[-15:]:
         print(f"  {line}")
     return proc.returncode

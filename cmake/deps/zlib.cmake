@@ -11,8 +11,8 @@ add_library(velmo_zlib STATIC
   ${ZLIB_SRC}/trees.c ${ZLIB_SRC}/uncompr.c ${ZLIB_SRC}/zutil.c
   ${ZLIB_SRC}/contrib/minizip/ioapi.c ${ZLIB_SRC}/contrib/minizip/unzip.c)
 target_include_directories(velmo_zlib SYSTEM PUBLIC ${ZLIB_SRC} ${ZLIB_SRC}/contrib/minizip)
-# Reading password-protected entries stays possible (the skin reader takes a password);
-# writing encrypted archives is not needed.
-target_compile_definitions(velmo_zlib PRIVATE NOCRYPT)
+# minizip's unzip.c always builds without decryption (it defines NOUNCRYPT itself), so
+# encrypted entries cannot be read; the programs' skin is not encrypted.
+target_compile_definitions(velmo_zlib PRIVATE NOCRYPT NOUNCRYPT)
 target_compile_options(velmo_zlib PRIVATE -w)
 add_library(velmo::zlib ALIAS velmo_zlib)

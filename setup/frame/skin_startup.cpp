@@ -1,8 +1,22 @@
 #include "frame/skin_startup.h"
 
-// The window kit (kit/ui) is not linked into the programs yet, so there is no skin to
-// start: the archive stays open for it, and the windows that would use it are not built
-// either (see OpenStartWindow of each program). This file is where the kit's start-up
-// and shut-down go once it is.
-void StartKitSkin(const std::wstring& /*resource_root*/) {}
-void ShutdownKitSkin() {}
+#include <memory>
+
+#include "frame/skin_archive.h"
+#include "ui/core/global_manager.h"
+#include "ui/core/resource_files.h"
+#include "ui/core/zip_skin_archive.h"
+
+void StartKitSkin(const std::wstring& resource_root) {
+  // With the embedded archive open the kit reads every skin file from it; without one
+  // (no resource) it looks on disk under the root and finds nothing, which leaves the
+  // windows without definitions or texts but lets the program go on.
+  if (SkinArchive().IsOpen())
+    ui::ResourceFiles::SetSkinArchive(std::make_shared<ui::ZipReaderSkinArchive>(SkinArchive()));
+  ui::GlobalManager::Startup(resource_root);
+}
+
+void ShutdownKitSkin() {
+  ui::GlobalManager::Shutdown();
+  ui::ResourceFiles::SetSkinArchive(nullptr);
+}

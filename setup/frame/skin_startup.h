@@ -7,5 +7,6 @@
 // Points the kit at the open skin archive under `resource_root`, reads "global.xml" and
 // "gdstrings.ini" there and starts GDI+.
 void StartKitSkin(const std::wstring& resource_root);
-// Shuts GDI+ down with the token the start-up obtained.
+// Releases the kit's fonts and images and shuts GDI+ down with the token the start-up
+// obtained. Every window must be gone.
 void ShutdownKitSkin();

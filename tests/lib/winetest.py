@@ -111,10 +111,11 @@ def reg_add(key, value=None, data=None, kind="REG_SZ"):
     wine(args, check=True)
 
 
-def screenshot(name):
-    """Saves the whole Xvfb screen as ARTIFACTS/<name>.png and returns its path."""
-    ARTIFACTS.mkdir(parents=True, exist_ok=True)
-    target = ARTIFACTS / f"{name}.png"
+def screenshot(name, folder=None):
+    """Saves the whole Xvfb screen as ARTIFACTS/<name>.png (or in `folder`) and returns its path."""
+    folder = ARTIFACTS if folder is None else Path(folder)
+    folder.mkdir(parents=True, exist_ok=True)
+    target = folder / f"{name}.png"
     xwd = subprocess.run(["xwd", "-root", "-silent"], capture_output=True, timeout=30)
     subprocess.run(["convert", "xwd:-", str(target)], input=xwd.stdout, timeout=30, check=True)
     return target
@@ -139,3 +140,114 @@ def wait_for(predicate, timeout=20.0, interval=0.1, what="condition"):
             return result
         time.sleep(interval)
     raise AssertionError(f"timed out waiting for {what}")
+
+
+# --- Kit windows: the test probe and real input -------------------------------------------
+# Kit windows write "<hwnd>.json" into the folder named by KIT_UI_PROBE_DIR (see
+# kit/ui/window/control_probe.h): where each named control is on the screen and what it shows.
+
+import json
+
+
+def windows_path(linux_path):
+    """The Windows path (drive Z:) of a Linux path, for files a program writes for a test."""
+    return "Z:" + str(linux_path).replace("/", "\\")
+
+
+def probe_env():
+    """A fresh probe folder; returns (folder, environment for the program)."""
+    folder = WORK / f"probe-{time.monotonic_ns()}"
+    folder.mkdir(parents=True)
+    return folder, {"KIT_UI_PROBE_DIR": windows_path(folder)}
+
+
+def probe_windows(folder):
+    """Every window the probe folder describes (dicts), newest file last."""
+    found = []
+    for path in sorted(Path(folder).glob("*.json"), key=lambda p: p.stat().st_mtime):
+        try:
+            found.append(json.loads(path.read_text(encoding="utf-8")))
+        except (ValueError, OSError):
+            pass  # being replaced right now
+    return found
+
+
+def wait_window(folder, cls, timeout=30.0, predicate=None, on_screen=True):
+    """The probe record of a live, visible window of class `cls` (that satisfies
+    `predicate`); with `on_screen`, also waits until the X screen shows it, so that real
+    input reaches it."""
+    def find():
+        for w in probe_windows(folder):
+            if (w.get("class") == cls and w.get("alive") and w.get("visible")
+                    and (predicate is None or predicate(w))):
+                return w
+        return None
+    window = wait_for(find, timeout=timeout, what=f"window {cls}")
+    if on_screen:
+        wait_for(lambda: distinct_colours(screenshot("on-screen", WORK), window["root"]) > 4,
+                 timeout=timeout, interval=0.2, what=f"window {cls} on screen")
+    return window
+
+
+def window_by_hwnd(folder, hwnd):
+    path = Path(folder) / f"{hwnd}.json"
+    try:
+        return json.loads(path.read_text(encoding="utf-8"))
+    except (ValueError, OSError):
+        return None
+
+
+def wait_window_gone(folder, hwnd, timeout=30.0):
+    return wait_for(lambda: (w := window_by_hwnd(folder, hwnd)) is not None and not w["alive"],
+                    timeout=timeout, what=f"window {hwnd} gone")
+
+
+def control(window, name):
+    for c in window["controls"]:
+        if c["name"] == name:
+            return c
+    raise AssertionError(f"no control {name} in {window.get('class')}")
+
+
+def click_control(window, name):
+    r = control(window, name)["rect"]
+    click((r[0] + r[2]) // 2, (r[1] + r[3]) // 2)
+
+
+def key(*names):
+    """Real key presses (xdotool key names, e.g. "Escape", "alt+F4")."""
+    for name in names:
+        xdotool("key", "--clearmodifiers", name)
+        time.sleep(0.05)
+
+
+def type_text(text):
+    xdotool("type", "--delay", "40", text)
+
+
+def crop(png, rect, name):
+    """Saves the part `rect` (l, t, r, b) of a screenshot as ARTIFACTS/<name>.png."""
+    target = ARTIFACTS / f"{name}.png"
+    l, t, r, b = rect
+    subprocess.run(["convert", str(png), "-crop", f"{r - l}x{b - t}+{l}+{t}", "+repage", str(target)],
+                   timeout=30, check=True)
+    return target
+
+
+def distinct_colours(png, rect):
+    """How many different colours the area `rect` of a screenshot holds (text shows many)."""
+    l, t, r, b = rect
+    out = subprocess.run(["convert", str(png), "-crop", f"{r - l}x{b - t}+{l}+{t}", "+repage",
+                          "-format", "%k", "info:"], capture_output=True, text=True, timeout=30, check=True)
+    return int(out.stdout.strip() or 0)
+
+
+def screenshot_when(name, predicate, timeout=10.0):
+    """Screenshots until `predicate(png path)` holds (Wine puts window contents on the X
+    screen a moment after the program painted them); returns the last screenshot."""
+    end = time.monotonic() + timeout
+    while True:
+        shot = screenshot(name)
+        if predicate(shot) or time.monotonic() > end:
+            return shot
+        time.sleep(0.2)

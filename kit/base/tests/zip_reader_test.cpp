@@ -16,9 +16,9 @@ struct Resource {
   size_t size = 0;
 };
 
-Resource LoadFixture() {
+Resource LoadFixture(int id = 201) {
   Resource r;
-  HRSRC info = ::FindResourceW(nullptr, MAKEINTRESOURCEW(201), L"ZIP");
+  HRSRC info = ::FindResourceW(nullptr, MAKEINTRESOURCEW(id), L"ZIP");
   if (!info) return r;
   HGLOBAL loaded = ::LoadResource(nullptr, info);
   r.data = loaded ? ::LockResource(loaded) : nullptr;
@@ -64,6 +64,27 @@ TEST(ZipReader, RefusesMemoryThatHoldsNoArchive) {
   ASSERT_NE(fixture.data, nullptr);
   EXPECT_FALSE(zip.OpenFromMemory(fixture.data, fixture.size / 2));
   EXPECT_FALSE(zip.IsOpen());
+}
+
+// Fault: an encrypted entry (which this build cannot decrypt) comes back as garbage, or a
+// password given for an archive of plain entries makes them unreadable.
+TEST(ZipReader, EncryptedEntriesAreRefusedAndPasswordsDoNotHurtPlainOnes) {
+  Resource encrypted = LoadFixture(202);
+  ASSERT_NE(encrypted.data, nullptr);
+  for (const char* password : {"skin-pass", "wrong", ""}) {
+    SCOPED_TRACE(password);
+    nbase::ZipReader zip;
+    ASSERT_TRUE(zip.OpenFromMemory(encrypted.data, encrypted.size, password));
+    EXPECT_TRUE(zip.HasEntry(L"res/secret.txt"));
+    std::string text = "untouched";
+    EXPECT_FALSE(zip.ReadEntry(L"res/secret.txt", &text));
+    EXPECT_EQ(text, "untouched");
+  }
+  Resource plain = LoadFixture();
+  nbase::ZipReader zip;
+  ASSERT_TRUE(zip.OpenFromMemory(plain.data, plain.size, "any password"));
+  std::string text;
+  EXPECT_TRUE(zip.ReadEntry(L"res/global.xml", &text));
 }
 
 }  // namespace

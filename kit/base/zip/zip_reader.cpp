@@ -131,9 +131,11 @@ bool ZipReader::ReadEntry(const std::wstring& path, std::string* contents) {
   unz_file_info64 info;
   if (unzGetCurrentFileInfo64(file, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK)
     return false;
-  int opened = archive_->password.empty()
-                   ? unzOpenCurrentFile(file)
-                   : unzOpenCurrentFilePassword(file, archive_->password.c_str());
+  // The password matters only for encrypted entries (flag bit 0), which this minizip
+  // build cannot decrypt: they fail here whatever the password.
+  const bool encrypted = (info.flag & 1) != 0;
+  int opened = encrypted ? unzOpenCurrentFilePassword(file, archive_->password.c_str())
+                         : unzOpenCurrentFile(file);
   if (opened != UNZ_OK) return false;
   std::string data;
   data.reserve(static_cast<size_t>(std::min<ZPOS64_T>(info.uncompressed_size, 256u << 20)));

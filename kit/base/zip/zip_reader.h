@@ -1,6 +1,7 @@
 // Reads a zip archive that lies in memory (the programs' skin is a resource of the
-// executable): opens it, optionally with a password for encrypted entries, lists its
-// entries and reads one entry by its path inside the archive.
+// executable): opens it, lists its entries and reads one entry by its path inside the
+// archive. The open takes a password (the programs pass an empty one); encrypted entries
+// are refused whatever the password, as the minizip build has no decryption.
 //
 // The reader does not copy the archive: the memory must stay valid and unchanged while
 // the archive is open. Paths use "/" (a "\" is taken as "/") and are matched without
@@ -30,7 +31,7 @@ class ZipReader {
   bool IsOpen() const;
 
   // Reads the whole entry at `path` (e.g. "res/global.xml") into `contents`. False when
-  // the entry is missing or cannot be decompressed (wrong password, damage).
+  // the entry is missing, encrypted or cannot be decompressed (damage).
   bool ReadEntry(const std::wstring& path, std::string* contents);
   bool HasEntry(const std::wstring& path);
   // Every entry's path as stored, folders included (they end in "/").

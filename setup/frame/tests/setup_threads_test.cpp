@@ -7,13 +7,19 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <future>
+#include <string>
 #include <thread>
 
 #include "base/thread/thread_registry.h"
 #include "frame/main_thread.h"
 #include "frame/setup_threads.h"
 #include "frame/single_instance.h"
+#include "frame/skin_archive.h"
+#include "ui/core/language_table.h"
+
+extern std::function<void(bool)> g_on_start_window;
 
 namespace {
 
@@ -74,6 +80,31 @@ TEST(MainThread, RunsUntilPostQuitToUiThreadAndCleansUp) {
   EXPECT_FALSE(MiscThreadExists());
   EXPECT_FALSE(ThreadRegistry::IsThreadRegistered(kThreadUI));
   EXPECT_FALSE(ThreadRegistry::IsThreadRegistered(kThreadMisc));
+}
+
+// Fault: the skin is looked for under another resource type or id, or the kit is pointed
+// at another root, so the windows find neither their layouts nor the string table; or
+// the archive stays open after the UI thread ended.
+TEST(MainThread, OpensTheEmbeddedSkinBeforeTheFirstWindow) {
+  std::wstring ok_text, tips_text;
+  bool archive_open = false, misc_running = false;
+  g_on_start_window = [&](bool) {
+    archive_open = SkinArchive().IsOpen();
+    misc_running = ThreadRegistry::IsThreadRegistered(kThreadMisc);
+    ok_text = ui::TextForId(L"STRING_OK");
+    tips_text = ui::TextForId(L"STRING_TIPS");
+    PostQuitToUiThread();
+  };
+  {
+    MainThread main_thread(false);
+    main_thread.RunOnCurrentThreadWithLoop(nbase::MessageLoop::Type::kUI);
+  }
+  g_on_start_window = nullptr;
+  EXPECT_TRUE(archive_open);
+  EXPECT_TRUE(misc_running) << "MiscThread runs before the first window opens";
+  EXPECT_EQ(ok_text, L"确 定");
+  EXPECT_EQ(tips_text, L"安装提示");
+  EXPECT_FALSE(SkinArchive().IsOpen());
 }
 
 // Fault: the mutex is not taken, or a second taker is not told that another one runs.

@@ -56,6 +56,15 @@ void DeleteOldFiles() {
   for (unsigned i = 0; i < count; ++i) CSetupData::DeleteFileListEntry(i);
 }
 
+// The payload archive in the executable's resources; false when there is none.
+bool FindPayload(const void** data, DWORD* size) {
+  HRSRC resource = FindResourceW(nullptr, MAKEINTRESOURCEW(kPayloadResourceId), L"ZIP");
+  HGLOBAL loaded = resource ? LoadResource(nullptr, resource) : nullptr;
+  *data = loaded ? LockResource(loaded) : nullptr;
+  *size = resource ? SizeofResource(nullptr, resource) : 0;
+  return *data && *size;
+}
+
 int Install() {
   const std::wstring chosen =
       CommandLineInstallDir.empty() ? CSetupData::GetDefaultInstallDir() : CommandLineInstallDir;
@@ -75,6 +84,11 @@ int Install() {
     if (!IsFolder(install_dir)) return kSilentInstallNoFolder;
   }
 
+  // An installer without a payload could only destroy the installed client.
+  const void* payload = nullptr;
+  DWORD size = 0;
+  if (!FindPayload(&payload, &size)) return kSilentInstallNoPayload;
+
   for (int attempt = 0; attempt < 3; ++attempt) {
     CSetupData::KillClientProcesses();
     Sleep(kWaitAfterKillMs);
@@ -88,12 +102,6 @@ int Install() {
 
   ApplyDeleteRegList();
   DeleteOldFiles();
-
-  HRSRC resource = FindResourceW(nullptr, MAKEINTRESOURCEW(kPayloadResourceId), L"ZIP");
-  HGLOBAL loaded = resource ? LoadResource(nullptr, resource) : nullptr;
-  const void* payload = loaded ? LockResource(loaded) : nullptr;
-  const DWORD size = resource ? SizeofResource(nullptr, resource) : 0;
-  if (!payload || size == 0) return kSilentInstallNoPayload;
 
   CUnzipCallback callback;
   UnZip unzip;

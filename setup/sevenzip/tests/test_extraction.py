@@ -240,6 +240,19 @@ class HostileArchives(unittest.TestCase):
         self.assertNotEqual(out["completed"][0], "success")
         self.assertNotEqual(out["result"], ["0x00000000"])
 
+    def test_existing_target_that_cannot_be_replaced_fails(self):
+        # Catches: an old file that cannot be removed (its path is longer than MAX_PATH)
+        # silently kept while the extraction reports success because the last error was 0.
+        deep = "\\".join(["d" * 60] * 5)
+        dest = self.fx.win(deep)
+        old = winetest.host_path(dest) / "b.bin"
+        old.parent.mkdir(parents=True)
+        old.write_bytes(b"old")
+        proc, out = run("unzip", self.fx.win("good.7z"), dest)
+        self.assertEqual(len(out["completed"]), 1)
+        self.assertNotEqual(out["completed"][0], "success", proc.stdout)
+        self.assertNotEqual(out["result"], ["0x00000000"])
+
     def test_progress_starts_at_zero_and_ends_at_total(self):
         # Catches: a first report that is not (0, total), or a last one short of the total.
         _, out = self.unzip("good.7z")

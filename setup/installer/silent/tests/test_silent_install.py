@@ -79,7 +79,27 @@ def installed_tree(install_dir):
     return A.read_tree(winetest.host_path(install_dir))
 
 
+def reset_world():
+    """Removes what an earlier case installed: each case starts on a clean machine."""
+    for key in (APP_PATHS, UNINSTALL, PROTOCOL, r"HKLM\SOFTWARE\Classes\velmo"):
+        winetest.wine(["reg", "delete", key, "/f"])
+    winetest.wine(["reg", "delete", RUN, "/v", "redovodu", "/f"])
+    subprocess.run(["wineserver", "-k"], check=False)  # clients left running by a case
+    drive_c = winetest.PREFIX / "drive_c"
+    for path in [winetest.host_path(default_install_dir()).parent, winetest.host_path(start_menu()) / "Pelaro",
+                 winetest.host_path(start_menu()) / "Pelaro.lnk", drive_c / "users" / "Public" / "Desktop" / "Pelaro.lnk",
+                 winetest.host_path(user_folder("Desktop", "Pelaro.lnk"))] + \
+            [p for p in drive_c.iterdir() if p.name not in ("windows", "users", "Program Files", "ProgramData")]:
+        if path.is_dir():
+            shutil.rmtree(path)
+        elif path.exists():
+            path.unlink()
+
+
 class SilentInstall(unittest.TestCase):
+    def setUp(self):
+        reset_world()
+
     def assert_registered(self, install_dir):
         exe = install_dir + "velmo.exe"
         self.assertEqual(winetest.reg_query(APP_PATHS, ""), exe)

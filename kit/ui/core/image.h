@@ -1,0 +1,43 @@
+// A decoded skin image (PNG, JPEG, BMP, ICO through GDI+) held as 32-bit premultiplied
+// pixels, so drawing it onto the kit's alpha surfaces keeps its transparency.
+// Images are shared by the image cache; UI thread only.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ui/core/font.h"  // GDI+ headers
+
+namespace ui {
+
+class Image {
+ public:
+  // Null when the bytes are not an image GDI+ can decode.
+  static std::shared_ptr<Image> Decode(const std::string& bytes);
+  // Premultiplied ARGB pixels, top-down rows.
+  static std::shared_ptr<Image> FromPixels(int width, int height, std::vector<uint32_t> pixels);
+
+  int width() const { return width_; }
+  int height() const { return height_; }
+  Gdiplus::Bitmap* bitmap() const { return bitmap_.get(); }
+  const std::vector<uint32_t>& pixels() const { return pixels_; }
+
+ private:
+  Image() = default;
+  int width_ = 0;
+  int height_ = 0;
+  std::vector<uint32_t> pixels_;
+  std::unique_ptr<Gdiplus::Bitmap> bitmap_;  // over pixels_
+};
+
+// Finds images by the names layouts use. A name is looked up, in order, in the window's
+// skin folder, at the resource root and in its "public" folder; an absolute disk path
+// ("C:\..." or "\\server\...") is read from disk, and re-read when the file changes.
+class ImageCache {
+ public:
+  static std::shared_ptr<Image> Find(const std::wstring& name, const std::wstring& skin_folder);
+  static void Clear();
+};
+
+}  // namespace ui

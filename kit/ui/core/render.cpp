@@ -1,0 +1,262 @@
+#include "ui/core/render.h"
+
+namespace ui {
+namespace {
+
+inline uint32_t Premultiply(Colour c) {
+  uint32_t a = c >> 24;
+  uint32_t r = ((c >> 16) & 0xFF) * a / 255;
+  uint32_t g = ((c >> 8) & 0xFF) * a / 255;
+  uint32_t b = (c & 0xFF) * a / 255;
+  return (a << 24) | (r << 16) | (g << 8) | b;
+}
+
+// Source-over of a premultiplied pixel scaled by `fade` (0..255) onto a premultiplied pixel.
+inline uint32_t BlendOver(uint32_t dst, uint32_t src, uint32_t fade) {
+  if (fade != 255) {
+    uint32_t a = ((src >> 24) * fade + 127) / 255;
+    uint32_t r = (((src >> 16) & 0xFF) * fade + 127) / 255;
+    uint32_t g = (((src >> 8) & 0xFF) * fade + 127) / 255;
+    uint32_t b = ((src & 0xFF) * fade + 127) / 255;
+    src = (a << 24) | (r << 16) | (g << 8) | b;
+  }
+  uint32_t sa = src >> 24;
+  if (sa == 255) return src;
+  if (sa == 0) return dst;
+  uint32_t inv = 255 - sa;
+  uint32_t a = sa + ((dst >> 24) * inv + 127) / 255;
+  uint32_t r = ((src >> 16) & 0xFF) + (((dst >> 16) & 0xFF) * inv + 127) / 255;
+  uint32_t g = ((src >> 8) & 0xFF) + (((dst >> 8) & 0xFF) * inv + 127) / 255;
+  uint32_t b = (src & 0xFF) + ((dst & 0xFF) * inv + 127) / 255;
+  return (std::min(a, 255u) << 24) | (std::min(r, 255u) << 16) | (std::min(g, 255u) << 8) | std::min(b, 255u);
+}
+
+inline uint32_t Lerp(uint32_t p, uint32_t q, uint32_t t /*0..256*/) {
+  uint32_t out = 0;
+  for (int shift = 0; shift < 32; shift += 8) {
+    uint32_t a = (p >> shift) & 0xFF;
+    uint32_t b = (q >> shift) & 0xFF;
+    out |= ((a * (256 - t) + b * t) >> 8) << shift;
+  }
+  return out;
+}
+
+}  // namespace
+
+RenderTarget::~RenderTarget() { Release(); }
+
+void RenderTarget::Release() {
+  graphics_.reset();
+  bitmap_.reset();
+  if (dc_ && old_bitmap_) SelectObject(dc_.get(), old_bitmap_);
+  old_bitmap_ = nullptr;
+  dib_.reset();
+  dc_.reset();
+  bits_ = nullptr;
+  width_ = height_ = 0;
+}
+
+bool RenderTarget::Resize(int width, int height) {
+  Release();
+  if (width <= 0 || height <= 0) return false;
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof(info.bmiHeader);
+  info.bmiHeader.biWidth = width;
+  info.bmiHeader.biHeight = -height;  // top-down rows
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  dc_.reset(CreateCompatibleDC(nullptr));
+  if (!dc_) return false;
+  void* bits = nullptr;
+  dib_.reset(CreateDIBSection(dc_.get(), &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+  if (!dib_ || !bits) {
+    Release();
+    return false;
+  }
+  old_bitmap_ = SelectObject(dc_.get(), dib_.get());
+  bits_ = static_cast<uint32_t*>(bits);
+  width_ = width;
+  height_ = height;
+  std::fill(bits_, bits_ + static_cast<size_t>(width) * height, 0u);
+  bitmap_ = std::make_unique<Gdiplus::Bitmap>(width, height, width * 4, PixelFormat32bppPARGB,
+                                              reinterpret_cast<BYTE*>(bits_));
+  graphics_ = std::make_unique<Gdiplus::Graphics>(bitmap_.get());
+  graphics_->SetTextRenderingHint(Gdiplus::TextRenderingHintAntiAlias);
+  graphics_->SetSmoothingMode(Gdiplus::SmoothingModeAntiAlias);
+  graphics_->SetPixelOffsetMode(Gdiplus::PixelOffsetModeHalf);
+  return true;
+}
+
+Painter::Painter(RenderTarget& target, const Rect& dirty) : target_(target) {
+  clip_ = dirty.Intersect(Rect{0, 0, target.width(), target.height()});
+  ApplyClip();
+}
+
+Painter::~Painter() {
+  if (target_.graphics()) {
+    target_.graphics()->Flush(Gdiplus::FlushIntentionSync);
+    target_.graphics()->ResetClip();
+  }
+  if (gdi_dirty_) GdiFlush();
+  if (target_.dc()) SelectClipRgn(target_.dc(), nullptr);
+}
+
+Painter::ClipScope::ClipScope(Painter& painter, const Rect& rect) : painter_(painter), saved_(painter.clip_) {
+  painter_.clip_ = painter_.clip_.Intersect(rect);
+  painter_.ApplyClip();
+}
+
+Painter::ClipScope::~ClipScope() {
+  painter_.clip_ = saved_;
+  painter_.ApplyClip();
+}
+
+void Painter::ApplyClip() {
+  if (auto* g = target_.graphics()) {
+    g->SetClip(Gdiplus::Rect(clip_.left, clip_.top, clip_.Width(), clip_.Height()));
+  }
+}
+
+Gdiplus::Graphics& Painter::graphics() {
+  if (gdi_dirty_) {
+    GdiFlush();
+    gdi_dirty_ = false;
+  }
+  return *target_.graphics();
+}
+
+HDC Painter::dc() {
+  target_.graphics()->Flush(Gdiplus::FlushIntentionSync);
+  HDC dc = target_.dc();
+  HRGN region = CreateRectRgn(clip_.left, clip_.top, clip_.right, clip_.bottom);
+  SelectClipRgn(dc, region);
+  DeleteObject(region);
+  gdi_dirty_ = true;
+  return dc;
+}
+
+void Painter::Clear(const Rect& rect) {
+  Rect r = rect.Intersect(clip_);
+  if (r.IsEmpty()) return;
+  graphics();  // finish GDI first
+  uint32_t* bits = target_.bits();
+  for (int y = r.top; y < r.bottom; ++y) {
+    std::fill(bits + static_cast<size_t>(y) * target_.width() + r.left,
+              bits + static_cast<size_t>(y) * target_.width() + r.right, 0u);
+  }
+}
+
+void Painter::FillRect(const Rect& rect, Colour colour) {
+  Rect r = rect.Intersect(clip_);
+  if (r.IsEmpty() || (colour >> 24) == 0) return;
+  graphics();
+  uint32_t src = Premultiply(colour);
+  uint32_t* bits = target_.bits();
+  for (int y = r.top; y < r.bottom; ++y) {
+    uint32_t* row = bits + static_cast<size_t>(y) * target_.width();
+    for (int x = r.left; x < r.right; ++x) row[x] = BlendOver(row[x], src, 255);
+  }
+}
+
+void Painter::FillRoundRect(const Rect& rect, int radius, Colour colour) {
+  if (radius <= 0) return FillRect(rect, colour);
+  Gdiplus::GraphicsPath path;
+  int d = radius * 2;
+  path.AddArc(rect.left, rect.top, d, d, 180, 90);
+  path.AddArc(rect.right - d, rect.top, d, d, 270, 90);
+  path.AddArc(rect.right - d, rect.bottom - d, d, d, 0, 90);
+  path.AddArc(rect.left, rect.bottom - d, d, d, 90, 90);
+  path.CloseFigure();
+  Gdiplus::SolidBrush brush{Gdiplus::Color(colour)};
+  graphics().FillPath(&brush, &path);
+}
+
+void Painter::DrawBorder(const Rect& rect, int width, Colour colour) {
+  if (width <= 0) return;
+  FillRect({rect.left, rect.top, rect.right, rect.top + width}, colour);
+  FillRect({rect.left, rect.bottom - width, rect.right, rect.bottom}, colour);
+  FillRect({rect.left, rect.top + width, rect.left + width, rect.bottom - width}, colour);
+  FillRect({rect.right - width, rect.top + width, rect.right, rect.bottom - width}, colour);
+}
+
+void Painter::BlendPart(const Image& image, const Rect& dest, const Rect& source, int fade) {
+  if (dest.IsEmpty() || source.IsEmpty()) return;
+  Rect visible = dest.Intersect(clip_);
+  if (visible.IsEmpty()) return;
+  const uint32_t* src = image.pixels().data();
+  const int sw = image.width();
+  uint32_t* bits = target_.bits();
+  const int tw = target_.width();
+  const bool scaled = dest.Width() != source.Width() || dest.Height() != source.Height();
+  for (int y = visible.top; y < visible.bottom; ++y) {
+    uint32_t* row = bits + static_cast<size_t>(y) * tw;
+    if (!scaled) {
+      const uint32_t* srow = src + static_cast<size_t>(source.top + (y - dest.top)) * sw + source.left - dest.left;
+      for (int x = visible.left; x < visible.right; ++x) row[x] = BlendOver(row[x], srow[x], fade);
+      continue;
+    }
+    // Bilinear sampling inside the source rectangle (edges clamped, so parts do not bleed).
+    int64_t fy = ((static_cast<int64_t>(y - dest.top) * 2 + 1) * source.Height() * 256) / (dest.Height() * 2) - 128;
+    int y0 = static_cast<int>(fy >> 8);
+    uint32_t ty = static_cast<uint32_t>(fy & 0xFF);
+    if (fy < 0) y0 = 0, ty = 0;
+    int y1 = std::min(y0 + 1, source.Height() - 1);
+    y0 = std::min(y0, source.Height() - 1);
+    const uint32_t* r0 = src + static_cast<size_t>(source.top + y0) * sw + source.left;
+    const uint32_t* r1 = src + static_cast<size_t>(source.top + y1) * sw + source.left;
+    for (int x = visible.left; x < visible.right; ++x) {
+      int64_t fx = ((static_cast<int64_t>(x - dest.left) * 2 + 1) * source.Width() * 256) / (dest.Width() * 2) - 128;
+      int x0 = static_cast<int>(fx >> 8);
+      uint32_t tx = static_cast<uint32_t>(fx & 0xFF);
+      if (fx < 0) x0 = 0, tx = 0;
+      int x1 = std::min(x0 + 1, source.Width() - 1);
+      x0 = std::min(x0, source.Width() - 1);
+      uint32_t top = Lerp(r0[x0], r0[x1], tx);
+      uint32_t bottom = Lerp(r1[x0], r1[x1], tx);
+      row[x] = BlendOver(row[x], Lerp(top, bottom, ty), fade);
+    }
+  }
+}
+
+void Painter::DrawImage(const Image& image, const Rect& dest, Rect source, const Edges& corner, int fade,
+                        bool xtiled, bool ytiled) {
+  if (dest.IsEmpty()) return;
+  graphics();  // finish GDI first
+  Rect whole{0, 0, image.width(), image.height()};
+  source = source.IsEmpty() ? whole : source.Intersect(whole);
+  if (source.IsEmpty()) return;
+  fade = std::max(0, std::min(255, fade));
+  if (xtiled || ytiled) {
+    int step_x = xtiled ? source.Width() : dest.Width();
+    int step_y = ytiled ? source.Height() : dest.Height();
+    ClipScope scope(*this, dest);
+    for (int y = dest.top; y < dest.bottom; y += step_y) {
+      for (int x = dest.left; x < dest.right; x += step_x) {
+        BlendPart(image, Rect::FromSize(x, y, step_x, step_y), source, fade);
+      }
+    }
+    return;
+  }
+  if (corner.IsZero()) {
+    BlendPart(image, dest, source, fade);
+    return;
+  }
+  // Nine-slice: corners as they are, edges stretched along one axis, middle along both.
+  int l = std::min(corner.left, source.Width()), r = std::min(corner.right, source.Width() - l);
+  int t = std::min(corner.top, source.Height()), b = std::min(corner.bottom, source.Height() - t);
+  int sx[4] = {source.left, source.left + l, source.right - r, source.right};
+  int sy[4] = {source.top, source.top + t, source.bottom - b, source.bottom};
+  int dl = std::min(l, dest.Width() / 2), dr = std::min(r, dest.Width() - dl);
+  int dt = std::min(t, dest.Height() / 2), db = std::min(b, dest.Height() - dt);
+  int dx[4] = {dest.left, dest.left + dl, dest.right - dr, dest.right};
+  int dy[4] = {dest.top, dest.top + dt, dest.bottom - db, dest.bottom};
+  for (int row = 0; row < 3; ++row) {
+    for (int col = 0; col < 3; ++col) {
+      BlendPart(image, {dx[col], dy[row], dx[col + 1], dy[row + 1]}, {sx[col], sy[row], sx[col + 1], sy[row + 1]},
+                fade);
+    }
+  }
+}
+
+}  // namespace ui

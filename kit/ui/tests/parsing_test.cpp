@@ -1,0 +1,121 @@
+// Invariant: layout attribute texts, "global.xml" and the string table "gdstrings.ini" are
+// read the way skins write them, and anything malformed falls back instead of failing.
+#include <gtest/gtest.h>
+
+#include "ui/core/attribute_values.h"
+#include "ui/core/global_manager.h"
+#include "ui/core/language_table.h"
+
+namespace ui {
+namespace {
+
+TEST(AttributeValues, EdgesSizesAndLengths) {
+  // Fault: a single number not applied to all four edges, or a short list misread.
+  struct Case {
+    const wchar_t* text;
+    Edges expected;
+  } cases[] = {{L"10,5,13,13", {10, 5, 13, 13}}, {L"11", {11, 11, 11, 11}}, {L"0,0,0,300", {0, 0, 0, 300}},
+               {L" 1 , 2 ", {1, 2, 0, 0}},         {L"", {0, 0, 0, 0}},        {L"x", {0, 0, 0, 0}}};
+  for (const auto& c : cases) {
+    Edges e = ParseEdges(c.text);
+    EXPECT_EQ(e.left, c.expected.left) << c.text;
+    EXPECT_EQ(e.top, c.expected.top) << c.text;
+    EXPECT_EQ(e.right, c.expected.right) << c.text;
+    EXPECT_EQ(e.bottom, c.expected.bottom) << c.text;
+  }
+  EXPECT_EQ(ParseLength(L"auto", 5), kLengthAuto);
+  EXPECT_EQ(ParseLength(L"stretch", 5), kLengthStretch);
+  EXPECT_EQ(ParseLength(L"345", 5), 345);
+  EXPECT_EQ(ParseLength(L"wide", 5), 5);
+  EXPECT_EQ(ParseSize(L"456,207").cx, 456);
+  EXPECT_EQ(ParseSize(L"456,207").cy, 207);
+}
+
+TEST(AttributeValues, ColourLiterals) {
+  // Fault: "#RRGGBB" left transparent, or a bad literal accepted as black.
+  Colour c = 0;
+  EXPECT_TRUE(ParseColourLiteral(L"#80000000", &c));
+  EXPECT_EQ(c, 0x80000000u);
+  EXPECT_TRUE(ParseColourLiteral(L"#00aeff", &c));
+  EXPECT_EQ(c, 0xFF00AEFFu);
+  EXPECT_TRUE(ParseColourLiteral(L"0xFF112233", &c));
+  EXPECT_EQ(c, 0xFF112233u);
+  for (const wchar_t* bad : {L"white", L"#12345", L"#GG0000", L""}) EXPECT_FALSE(ParseColourLiteral(bad, &c)) << bad;
+}
+
+TEST(AttributeValues, AttributeListsAndImages) {
+  // Fault: quoted values with blanks or nested single quotes split wrongly.
+  auto pairs = ParseAttributeList(L"width=\"auto\" bkimage=\"file='a b.png' source='0,0,10,10'\" font='2' x=3");
+  ASSERT_EQ(pairs.size(), 4u);
+  EXPECT_EQ(pairs[0].first, L"width");
+  EXPECT_EQ(pairs[0].second, L"auto");
+  EXPECT_EQ(pairs[1].second, L"file='a b.png' source='0,0,10,10'");
+  EXPECT_EQ(pairs[2].second, L"2");
+  EXPECT_EQ(pairs[3].second, L"3");
+
+  ImageSpec plain = ImageSpec::Parse(L"btn_bk_blue.png");
+  EXPECT_EQ(plain.file, L"btn_bk_blue.png");
+  EXPECT_TRUE(plain.source.IsEmpty());
+  ImageSpec spec = ImageSpec::Parse(pairs[1].second + L" corner='4,4,4,4' fade='300'");
+  EXPECT_EQ(spec.file, L"a b.png");
+  EXPECT_EQ(spec.source.right, 10);
+  EXPECT_EQ(spec.corner.left, 4);
+  EXPECT_EQ(spec.fade, 255);  // clamped
+}
+
+TEST(LanguageTable, ReadsKeysValuesAndComments) {
+  // Faults: a comment or section read as an entry, blanks kept around keys, the BOM glued
+  // to the first key, a value cut at a later '=' or ';'.
+  LanguageTable table;
+  std::string text =
+      "\xEF\xBB\xBFSTRING_OK=\xE7\xA1\xAE \xE5\xAE\x9A\r\n"
+      "; a comment=not an entry\r\n"
+      "[section]\n"
+      "  STRING_TIPS =  \xE5\xAE\x89\xE8\xA3\x85\xE6\x8F\x90\xE7\xA4\xBA  \n"
+      "FORMULA=a=b;c\n"
+      "no equals sign here\n"
+      "=no key\n"
+      "STRING_OK=\xE7\xA1\xAE\xE5\xAE\x9A\n";
+  EXPECT_EQ(table.LoadFromText(text), 3u);
+  EXPECT_EQ(table.TextForId(L"STRING_OK"), L"\x786E\x5B9A");  // the later entry wins
+  EXPECT_EQ(table.TextForId(L"STRING_TIPS"), L"\x5B89\x88C5\x63D0\x793A");
+  EXPECT_EQ(table.TextForId(L"FORMULA"), L"a=b;c");
+  EXPECT_EQ(table.TextForId(L"; a comment"), L"");
+  EXPECT_EQ(table.TextForId(L"MISSING"), L"");
+  EXPECT_FALSE(table.HasId(L"[section]"));
+}
+
+TEST(LanguageTable, MissingFileEmptiesTheTable) {
+  // Fault: a table kept from an earlier load after a failed one.
+  LanguageTable table;
+  table.LoadFromText("A=1\n");
+  EXPECT_FALSE(table.LoadFile(L"C:\\no\\such\\gdstrings.ini"));
+  EXPECT_EQ(table.Size(), 0u);
+}
+
+TEST(GlobalSkin, FontsColoursClassesInFileOrder) {
+  // Faults: font indices not in file order, a named colour or class lost.
+  ASSERT_TRUE(GlobalManager::StartGdiplus());
+  ASSERT_TRUE(GlobalManager::LoadGlobalSkinText(R"(<?xml version="1.0" encoding="utf-8"?>
+    <Global>
+      <Font id="small" name="Tahoma" size="11"/>
+      <Font id="7" name="Tahoma" size="20" bold="true" default="true"/>
+      <TextColor name="darkcolor" value="#FF333333"/>
+      <Class name="btn" value="width=&quot;auto&quot;"/>
+    </Global>)"));
+  ASSERT_EQ(GlobalManager::FontCount(), 2u);
+  EXPECT_EQ(GlobalManager::FontAt(1)->desc().size, 20);
+  EXPECT_EQ(GlobalManager::FontById(L"small")->desc().size, 11);
+  EXPECT_EQ(GlobalManager::FontById(L"7")->desc().size, 20);  // id before index
+  EXPECT_EQ(GlobalManager::FontById(L"1"), GlobalManager::FontAt(1));
+  EXPECT_EQ(GlobalManager::DefaultFont(), GlobalManager::FontAt(1));
+  Colour c = 0;
+  EXPECT_TRUE(GlobalManager::ResolveColour(L"darkcolor", &c));
+  EXPECT_EQ(c, 0xFF333333u);
+  ASSERT_NE(GlobalManager::ClassAttributes(L"btn"), nullptr);
+  EXPECT_EQ(*GlobalManager::ClassAttributes(L"btn"), L"width=\"auto\"");
+  GlobalManager::ReleaseFonts();
+}
+
+}  // namespace
+}  // namespace ui

@@ -1,0 +1,21 @@
+// Test probe: when the environment variable KIT_UI_PROBE_DIR names a folder, every kit
+// window writes "<folder>\<window handle>.json" after it paints or changes its enabled
+// state or position, and marks the file "alive": false after its last message. The file
+// tells tests where each named control is on the screen and what it shows:
+//   {"hwnd": 1234, "class": "MsgForm", "title": "...", "alive": true, "enabled": true,
+//    "visible": true, "owner": 0, "rect": [l, t, r, b], "root": [l, t, r, b],
+//    "controls": [{"name": "button_1", "kind": "Button", "rect": [l, t, r, b] (screen),
+//                  "shown": true, "enabled": true, "text": "...", ...}, ...]}
+// Without the variable nothing is written. UI thread.
+#pragma once
+
+#include <windows.h>
+
+namespace ui {
+
+class Window;
+
+void WriteControlProbe(const Window& window);
+void WriteGoneProbe(HWND hwnd);
+
+}  // namespace ui

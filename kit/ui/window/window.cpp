@@ -1,0 +1,674 @@
+#include "ui/window/window.h"
+
+#include <windowsx.h>
+
+#include <algorithm>
+
+#include "ui/control/box.h"
+#include "ui/control/rich_edit.h"
+#include "ui/window/control_probe.h"
+
+namespace ui {
+namespace {
+
+constexpr int kShadowSize = 12;
+
+UINT RepaintMessage() {
+  static const UINT message = RegisterWindowMessageW(L"KitUiRepaint");
+  return message;
+}
+
+POINT PointFromLParam(LPARAM lparam) { return POINT{GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam)}; }
+
+}  // namespace
+
+Window::Window() = default;
+
+Window::~Window() {
+  DetachMessageFilter();
+  ForgetControl();
+  if (hwnd_ && IsWindow(hwnd_)) {
+    // Destroyed while the native window lives (an owner that never showed it): detach first
+    // so the window procedure no longer reaches this object.
+    SetWindowLongPtrW(hwnd_, GWLP_USERDATA, 0);
+    DestroyWindow(hwnd_);
+  }
+}
+
+HWND Window::CreateWindowWithClass(const std::wstring& class_name, UINT class_style, HWND parent,
+                                   const wchar_t* caption, DWORD style, DWORD ex_style, bool layered,
+                                   const RECT& rect) {
+  HINSTANCE instance = GetModuleHandleW(nullptr);
+  WNDCLASSEXW existing{};
+  existing.cbSize = sizeof existing;
+  if (!GetClassInfoExW(instance, class_name.c_str(), &existing)) {
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof wc;
+    wc.style = class_style;
+    wc.lpfnWndProc = StaticWindowProc;
+    wc.hInstance = instance;
+    wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    wc.lpszClassName = class_name.c_str();
+    if (!RegisterClassExW(&wc)) return nullptr;
+  }
+  layered_ = layered;
+  if (layered) ex_style |= WS_EX_LAYERED;
+  HWND hwnd = CreateWindowExW(ex_style, class_name.c_str(), caption ? caption : L"", style, rect.left, rect.top,
+                              rect.right - rect.left, rect.bottom - rect.top, parent, nullptr, instance, this);
+  return hwnd;
+}
+
+LRESULT CALLBACK Window::StaticWindowProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+  Window* self = nullptr;
+  if (message == WM_NCCREATE) {
+    auto* create = reinterpret_cast<CREATESTRUCTW*>(lparam);
+    self = static_cast<Window*>(create->lpCreateParams);
+    if (self) {
+      self->hwnd_ = hwnd;
+      SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+    }
+  } else {
+    self = reinterpret_cast<Window*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+  }
+  if (!self) return DefWindowProcW(hwnd, message, wparam, lparam);
+  // No C++ exception may leave a window procedure.
+  try {
+    if (message == WM_NCDESTROY) {
+      LRESULT result = self->RouteWindowMessage(message, wparam, lparam);
+      SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
+      self->hwnd_ = nullptr;
+      WriteGoneProbe(hwnd);
+      self->OnWindowGone(hwnd);  // may delete self
+      return result;
+    }
+    return self->RouteWindowMessage(message, wparam, lparam);
+  } catch (...) {
+    return DefWindowProcW(hwnd, message, wparam, lparam);
+  }
+}
+
+LRESULT Window::RouteWindowMessage(UINT message, WPARAM wparam, LPARAM lparam) {
+  return HandleWindowMessage(message, wparam, lparam);
+}
+
+void Window::OnWindowGone(HWND) {}
+
+void Window::SetRoot(std::unique_ptr<Control> root) {
+  ForgetControl();
+  root_ = std::move(root);
+  if (root_) root_->AttachTo(this, nullptr);
+  ArrangeSoon();
+}
+
+void Window::ForgetControl() {
+  for (auto& [id, entry] : timers_) {
+    if (hwnd_) KillTimer(hwnd_, id);
+  }
+  timers_.clear();
+  hot_ = pressed_ = focus_ = nullptr;
+  std::unique_ptr<Control> root = std::move(root_);
+  root.reset();
+}
+
+Control* Window::LookupControl(const std::wstring& name) const {
+  return root_ && !name.empty() ? root_->FindByName(name) : nullptr;
+}
+
+void Window::BindRootHandler(EventCallback handler, EventType type) {
+  if (root_) root_->AttachBubbledEvent(type, std::move(handler));
+}
+
+Rect Window::ClientArea() const {
+  RECT rc{};
+  if (hwnd_) GetClientRect(hwnd_, &rc);
+  return Rect::FromRECT(rc);
+}
+
+Rect Window::RootArea() const { return ClientArea().Deflated(shadow_); }
+
+void Window::InvalidateArea(const Rect& rect) {
+  if (!hwnd_) return;
+  Rect r = rect.Intersect(ClientArea());
+  if (r.IsEmpty()) return;
+  dirty_ = dirty_.Union(r);
+  if (layered_) {
+    if (!repaint_posted_ && PostMessageW(hwnd_, RepaintMessage(), 0, 0)) repaint_posted_ = true;
+  } else {
+    RECT rc = r.ToRECT();
+    InvalidateRect(hwnd_, &rc, FALSE);
+  }
+}
+
+void Window::InvalidateAll() { InvalidateArea(ClientArea()); }
+
+void Window::ArrangeSoon() {
+  layout_dirty_ = true;
+  InvalidateAll();
+}
+
+bool Window::OwnsControl(const Control* ancestor, const Control* control) const {
+  for (const Control* c = control; c; c = c->Parent()) {
+    if (c == ancestor) return true;
+  }
+  return false;
+}
+
+void Window::OnControlDetached(Control* control, bool destroying) {
+  if (!control) return;
+  if (hot_ && OwnsControl(control, hot_)) hot_ = nullptr;
+  if (pressed_ && OwnsControl(control, pressed_)) {
+    pressed_ = nullptr;
+    if (hwnd_ && GetCapture() == hwnd_) ReleaseCapture();
+  }
+  if (focus_ && OwnsControl(control, focus_)) {
+    Control* old = focus_;
+    focus_ = nullptr;
+    // A control that is going away gets no event; a hidden or disabled one loses its focus.
+    if (!destroying) {
+      EventArgs args = MakeArgs(kEventKillFocus, old, POINT{}, 0, 0);
+      old->DeliverInput(args);
+    }
+  }
+  for (auto it = timers_.begin(); it != timers_.end();) {
+    if (it->second.owner && OwnsControl(control, it->second.owner)) {
+      if (hwnd_) KillTimer(hwnd_, it->first);
+      it = timers_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
+void Window::SetFocusedControl(Control* control) {
+  if (focus_ == control) return;
+  Control* old = focus_;
+  focus_ = control;
+  if (old) {
+    EventArgs args = MakeArgs(kEventKillFocus, old, POINT{}, 0, 0);
+    old->DeliverInput(args);
+  }
+  if (control && focus_ == control) {
+    EventArgs args = MakeArgs(kEventSetFocus, control, POINT{}, 0, 0);
+    control->DeliverInput(args);
+  }
+}
+
+UINT_PTR Window::StartTimer(Control* owner, UINT milliseconds, std::function<void()> tick) {
+  if (!hwnd_) return 0;
+  UINT_PTR id = ++next_timer_id_;
+  if (!SetTimer(hwnd_, id, milliseconds, nullptr)) return 0;
+  timers_[id] = TimerEntry{owner, std::move(tick)};
+  return id;
+}
+
+void Window::StopTimer(UINT_PTR id) {
+  auto it = timers_.find(id);
+  if (it == timers_.end()) return;
+  if (hwnd_) KillTimer(hwnd_, id);
+  timers_.erase(it);
+}
+
+void Window::StopTimersOf(Control* owner) {
+  for (auto it = timers_.begin(); it != timers_.end();) {
+    if (it->second.owner == owner) {
+      if (hwnd_) KillTimer(hwnd_, it->first);
+      it = timers_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
+void Window::ResizeForRoot(Size size) {
+  if (!hwnd_) return;
+  shadow_ = (layered_ && shadow_attached_) ? Edges{kShadowSize, kShadowSize, kShadowSize, kShadowSize} : Edges{};
+  int w = size.cx + shadow_.left + shadow_.right;
+  int h = size.cy + shadow_.top + shadow_.bottom;
+  SetWindowPos(hwnd_, nullptr, 0, 0, w, h, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  ArrangeSoon();
+}
+
+void Window::CentreOverOwner() {
+  if (!hwnd_) return;
+  RECT window{};
+  GetWindowRect(hwnd_, &window);
+  int w = window.right - window.left;
+  int h = window.bottom - window.top;
+  HWND owner = GetWindow(hwnd_, GW_OWNER);
+  HMONITOR monitor = MonitorFromWindow(owner ? owner : hwnd_, MONITOR_DEFAULTTONEAREST);
+  MONITORINFO info{};
+  info.cbSize = sizeof info;
+  GetMonitorInfoW(monitor, &info);
+  RECT work = info.rcWork;
+  RECT centre_on = work;
+  if (owner && IsWindowVisible(owner) && !IsIconic(owner)) GetWindowRect(owner, &centre_on);
+  int x = centre_on.left + ((centre_on.right - centre_on.left) - w) / 2;
+  int y = centre_on.top + ((centre_on.bottom - centre_on.top) - h) / 2;
+  x = std::max<int>(work.left, std::min<int>(x, work.right - w));
+  y = std::max<int>(work.top, std::min<int>(y, work.bottom - h));
+  SetWindowPos(hwnd_, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void Window::ShowNativeWindow(bool show, bool activate) {
+  if (!hwnd_) return;
+  ShowWindow(hwnd_, show ? (activate ? SW_SHOWNORMAL : SW_SHOWNOACTIVATE) : SW_HIDE);
+}
+
+void Window::MoveWindowTopmost(const RECT& rect, UINT flags) {
+  if (!hwnd_) return;
+  SetWindowPos(hwnd_, HWND_TOPMOST, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, flags);
+}
+
+void Window::AttachWindowClosed(std::function<void()> callback) { closed_callbacks_.push_back(std::move(callback)); }
+
+void Window::FireWindowClosed() {
+  auto callbacks = std::move(closed_callbacks_);
+  closed_callbacks_.clear();
+  for (auto& callback : callbacks) {
+    if (callback) callback();
+  }
+}
+
+void Window::AttachMessageFilter() {
+  if (filter_loop_) return;
+  filter_loop_ = nbase::UIMessageLoop::current();
+  if (filter_loop_) filter_loop_->AddMessageFilter(this);
+}
+
+void Window::DetachMessageFilter() {
+  if (!filter_loop_) return;
+  // Only while that loop still runs on this thread; a loop that ended took its list along.
+  if (nbase::UIMessageLoop::current() == filter_loop_) filter_loop_->RemoveMessageFilter(this);
+  filter_loop_ = nullptr;
+}
+
+void Window::Arrange() {
+  layout_dirty_ = false;
+  if (root_) root_->PlaceAt(RootArea());
+}
+
+void Window::PaintShadow(Painter& painter) {
+  if (shadow_.IsZero()) return;
+  Rect root = RootArea();
+  // A soft shadow: stacked translucent rounded rectangles, slightly lower than the window.
+  for (int i = kShadowSize; i >= 1; --i) {
+    Rect layer = root.Inflated({i, i - 2, i, i + 2});
+    int alpha = 3 + (kShadowSize - i) / 3;
+    painter.FillRoundRect(layer, i + round_corner_, static_cast<Colour>(alpha) << 24);
+  }
+}
+
+void Window::PaintInto(const Rect& dirty) {
+  Rect client = ClientArea();
+  if (client.IsEmpty()) return;
+  if (target_.width() != client.Width() || target_.height() != client.Height()) {
+    if (!target_.Resize(client.Width(), client.Height())) return;
+  }
+  if (layout_dirty_) Arrange();
+  Painter painter(target_, dirty);
+  painter.Clear(dirty);
+  if (!layered_) painter.FillRect(dirty, 0xFFFFFFFF);  // an opaque window shows no holes
+  PaintShadow(painter);
+  if (root_ && root_->IsShown()) {
+    Painter::ClipScope scope(painter, root_->Bounds());
+    root_->PaintControl(painter);
+  }
+}
+
+void Window::Present(HDC target_dc, const Rect& dirty) {
+  if (layered_) {
+    RECT window{};
+    GetWindowRect(hwnd_, &window);
+    SIZE size{target_.width(), target_.height()};
+    POINT source{0, 0};
+    POINT position{window.left, window.top};
+    BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+    nbase::win::ScopedWindowDc screen(nullptr);
+    UpdateLayeredWindow(hwnd_, screen.get(), &position, &size, target_.dc(), &source, 0, &blend, ULW_ALPHA);
+  } else if (target_dc) {
+    BitBlt(target_dc, dirty.left, dirty.top, dirty.Width(), dirty.Height(), target_.dc(), dirty.left, dirty.top,
+           SRCCOPY);
+  }
+}
+
+void Window::PaintNow() {
+  repaint_posted_ = false;
+  if (!hwnd_) return;
+  Rect dirty = dirty_;
+  dirty_ = {};
+  if (layout_dirty_) dirty = ClientArea();
+  if (dirty.IsEmpty()) return;
+  PaintInto(dirty);
+  Present(nullptr, dirty);
+  painted_ = true;
+  RefreshProbe();
+}
+
+void Window::RefreshProbe() {
+  // Before the first paint the controls have no places yet: tests would see nothing.
+  if (hwnd_ && painted_) WriteControlProbe(*this);
+}
+
+LRESULT Window::HitTest(POINT screen_point) {
+  POINT pt = screen_point;
+  ScreenToClient(hwnd_, &pt);
+  Rect client = ClientArea();
+  Rect root = RootArea();
+  LONG style = GetWindowLongW(hwnd_, GWL_STYLE);
+  if ((style & WS_THICKFRAME) && !IsZoomed(hwnd_) && !sizebox_.IsZero()) {
+    bool left = pt.x < root.left + sizebox_.left;
+    bool right = pt.x >= root.right - sizebox_.right;
+    bool top = pt.y < root.top + sizebox_.top;
+    bool bottom = pt.y >= root.bottom - sizebox_.bottom;
+    if (top && left) return HTTOPLEFT;
+    if (top && right) return HTTOPRIGHT;
+    if (bottom && left) return HTBOTTOMLEFT;
+    if (bottom && right) return HTBOTTOMRIGHT;
+    if (left) return HTLEFT;
+    if (right) return HTRIGHT;
+    if (top) return HTTOP;
+    if (bottom) return HTBOTTOM;
+  }
+  if (!client.Contains(pt)) return HTNOWHERE;
+  if (caption_.bottom > 0) {
+    Rect caption{root.left + caption_.left, root.top + caption_.top, root.right - caption_.right,
+                 root.top + caption_.bottom};
+    if (caption.Contains(pt)) {
+      Control* under = root_ ? root_->FindControlAt(pt) : nullptr;
+      if (!under || !under->IsInteractive()) return HTCAPTION;
+    }
+  }
+  return HTCLIENT;
+}
+
+EventArgs Window::MakeArgs(EventType type, Control* sender, POINT pt, WPARAM wparam, LPARAM lparam) const {
+  EventArgs args;
+  args.type = type;
+  args.sender = sender;
+  args.mouse_point = pt;
+  args.wparam = wparam;
+  args.lparam = lparam;
+  args.key_state = static_cast<WORD>(wparam);
+  return args;
+}
+
+void Window::UpdateHot(Control* under) {
+  if (under && !under->IsEnabledInTree()) under = nullptr;
+  if (under == hot_) return;
+  Control* old = hot_;
+  hot_ = under;
+  if (old) {
+    old->SetHot(false);
+    EventArgs args = MakeArgs(kEventMouseLeave, old, POINT{}, 0, 0);
+    old->DeliverInput(args);
+  }
+  if (under && hot_ == under) {
+    under->SetHot(true);
+    EventArgs args = MakeArgs(kEventMouseEnter, under, POINT{}, 0, 0);
+    under->DeliverInput(args);
+  }
+}
+
+void Window::OnMouseMove(POINT pt, WPARAM keys) {
+  if (!mouse_tracking_) {
+    TRACKMOUSEEVENT track{sizeof track, TME_LEAVE, hwnd_, 0};
+    mouse_tracking_ = TrackMouseEvent(&track) != FALSE;
+  }
+  Control* under = root_ ? root_->FindControlAt(pt) : nullptr;
+  if (pressed_) {
+    // While pressed, only the pressed control is hot, and only while the mouse is over it.
+    pressed_->SetHot(pressed_->Bounds().Contains(pt));
+    EventArgs args = MakeArgs(kEventMouseMove, pressed_, pt, keys, 0);
+    pressed_->DeliverInput(args);
+    return;
+  }
+  UpdateHot(under);
+  if (under && under->IsEnabledInTree()) {
+    EventArgs args = MakeArgs(kEventMouseMove, under, pt, keys, 0);
+    under->DeliverInput(args);
+  }
+}
+
+void Window::OnMouseButton(UINT message, POINT pt, WPARAM keys) {
+  Control* under = root_ ? root_->FindControlAt(pt) : nullptr;
+  switch (message) {
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK: {
+      if (under && under->IsKeyboardEnabled() && under->IsEnabledInTree()) SetFocusedControl(under);
+      else SetFocusedControl(nullptr);
+      if (!under || !under->IsEnabledInTree()) return;
+      pressed_ = under;
+      SetCapture(hwnd_);
+      under->SetPushed(true);
+      under->SetHot(true);
+      EventArgs args = MakeArgs(message == WM_LBUTTONDBLCLK ? kEventMouseDoubleClick : kEventMouseButtonDown,
+                                under, pt, keys, 0);
+      under->DeliverInput(args);
+      break;
+    }
+    case WM_LBUTTONUP: {
+      Control* pressed = pressed_;
+      pressed_ = nullptr;
+      if (GetCapture() == hwnd_) ReleaseCapture();
+      if (!pressed) return;
+      pressed->SetPushed(false);
+      EventArgs args = MakeArgs(kEventMouseButtonUp, pressed, pt, keys, 0);
+      pressed->DeliverInput(args);
+      // The control may be gone now (a handler removed it); look the hover up afresh.
+      Control* now_under = root_ ? root_->FindControlAt(pt) : nullptr;
+      UpdateHot(now_under);
+      break;
+    }
+    case WM_RBUTTONDOWN:
+      if (under && under->IsEnabledInTree()) {
+        EventArgs args = MakeArgs(kEventMouseRightButtonDown, under, pt, keys, 0);
+        under->DeliverInput(args);
+      }
+      break;
+    case WM_RBUTTONUP:
+      if (under && under->IsEnabledInTree()) {
+        EventArgs args = MakeArgs(kEventMouseRightButtonUp, under, pt, keys, 0);
+        under->DeliverInput(args);
+        for (Control* c = under; c; c = c->Parent()) {
+          if (c->WantsMenu()) {
+            EventArgs menu = MakeArgs(kEventMouseMenu, c, pt, keys, 0);
+            c->RaiseEvent(menu);
+            break;
+          }
+        }
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+void Window::OnMouseWheel(POINT screen_point, WPARAM wparam) {
+  POINT pt = screen_point;
+  ScreenToClient(hwnd_, &pt);
+  Control* under = root_ ? root_->FindControlAt(pt) : nullptr;
+  for (Control* c = under; c; c = c->Parent()) {
+    auto* edit = dynamic_cast<RichEdit*>(c);
+    if (edit && edit->AcceptsWheel() && edit->IsEnabledInTree()) {
+      EventArgs args = MakeArgs(kEventMouseScrollWheel, edit, pt, wparam, 0);
+      edit->DeliverInput(args);
+      return;
+    }
+  }
+}
+
+void Window::MoveFocusByTab(bool backwards) {
+  if (!root_) return;
+  std::vector<Control*> all;
+  root_->CollectControls(&all);
+  std::vector<Control*> focusable;
+  for (Control* c : all) {
+    if (c->IsKeyboardEnabled() && c->IsShownInTree() && c->IsEnabledInTree()) focusable.push_back(c);
+  }
+  if (focusable.empty()) return;
+  auto it = std::find(focusable.begin(), focusable.end(), focus_);
+  size_t index = 0;
+  if (it != focusable.end()) {
+    size_t current = static_cast<size_t>(it - focusable.begin());
+    index = backwards ? (current + focusable.size() - 1) % focusable.size() : (current + 1) % focusable.size();
+  }
+  SetFocusedControl(focusable[index]);
+}
+
+void Window::OnKey(UINT message, WPARAM wparam, LPARAM lparam) {
+  if (message == WM_KEYDOWN && wparam == VK_TAB) {
+    auto* edit = dynamic_cast<RichEdit*>(focus_);
+    if (!edit || !edit->IsMultiLine()) {
+      MoveFocusByTab(GetKeyState(VK_SHIFT) < 0);
+      return;
+    }
+  }
+  if (!focus_ || !focus_->IsEnabledInTree()) return;
+  EventType type = message == WM_KEYDOWN ? kEventKeyDown
+                   : message == WM_KEYUP ? kEventKeyUp
+                   : message == WM_CHAR  ? kEventChar
+                                         : kEventSystemKey;
+  EventArgs args = MakeArgs(type, focus_, POINT{}, wparam, lparam);
+  args.key = static_cast<wchar_t>(wparam);
+  args.key_state = 0;
+  focus_->DeliverInput(args);
+}
+
+LRESULT Window::HandleWindowMessage(UINT message, WPARAM wparam, LPARAM lparam) {
+  if (message == RepaintMessage()) {
+    PaintNow();
+    return 0;
+  }
+  switch (message) {
+    case WM_NCCALCSIZE:
+      if (wparam) return 0;  // the whole window is client area: the kit draws the frame
+      break;
+    case WM_NCACTIVATE:
+      if (!IsIconic(hwnd_)) return TRUE;
+      break;
+    case WM_NCPAINT:
+      return 0;
+    case WM_NCHITTEST:
+      return HitTest(PointFromLParam(lparam));
+    case WM_GETMINMAXINFO: {
+      auto* info = reinterpret_cast<MINMAXINFO*>(lparam);
+      HMONITOR monitor = MonitorFromWindow(hwnd_, MONITOR_DEFAULTTONEAREST);
+      MONITORINFO mi{};
+      mi.cbSize = sizeof mi;
+      if (GetMonitorInfoW(monitor, &mi)) {
+        info->ptMaxPosition = POINT{mi.rcWork.left - mi.rcMonitor.left, mi.rcWork.top - mi.rcMonitor.top};
+        info->ptMaxSize = POINT{mi.rcWork.right - mi.rcWork.left, mi.rcWork.bottom - mi.rcWork.top};
+      }
+      if (min_size_.cx > 0) info->ptMinTrackSize.x = min_size_.cx + shadow_.left + shadow_.right;
+      if (min_size_.cy > 0) info->ptMinTrackSize.y = min_size_.cy + shadow_.top + shadow_.bottom;
+      if (max_size_.cx > 0) info->ptMaxTrackSize.x = max_size_.cx + shadow_.left + shadow_.right;
+      if (max_size_.cy > 0) info->ptMaxTrackSize.y = max_size_.cy + shadow_.top + shadow_.bottom;
+      return 0;
+    }
+    case WM_ERASEBKGND:
+      return 1;
+    case WM_PAINT: {
+      PAINTSTRUCT ps{};
+      HDC dc = BeginPaint(hwnd_, &ps);
+      if (layered_) {
+        EndPaint(hwnd_, &ps);
+        InvalidateAll();
+        return 0;
+      }
+      Rect dirty = Rect::FromRECT(ps.rcPaint).Union(dirty_);
+      dirty_ = {};
+      if (layout_dirty_) dirty = ClientArea();
+      PaintInto(dirty);
+      Present(dc, dirty);
+      EndPaint(hwnd_, &ps);
+      painted_ = true;
+      RefreshProbe();
+      return 0;
+    }
+    case WM_SIZE:
+      if (wparam != SIZE_MINIMIZED) {
+        layout_dirty_ = true;
+        if (layered_) PaintNow();
+        else InvalidateAll();
+      }
+      break;
+    case WM_SHOWWINDOW:
+      if (wparam && layered_) {
+        layout_dirty_ = true;
+        PaintNow();
+      }
+      break;
+    case WM_MOUSEMOVE:
+      OnMouseMove(PointFromLParam(lparam), wparam);
+      return 0;
+    case WM_MOUSELEAVE:
+      mouse_tracking_ = false;
+      if (!pressed_) UpdateHot(nullptr);
+      return 0;
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+    case WM_LBUTTONUP:
+    case WM_RBUTTONDOWN:
+    case WM_RBUTTONUP:
+      OnMouseButton(message, PointFromLParam(lparam), wparam);
+      return 0;
+    case WM_CAPTURECHANGED:
+      if (pressed_ && reinterpret_cast<HWND>(lparam) != hwnd_) {
+        pressed_->SetPushed(false);
+        pressed_ = nullptr;
+      }
+      break;
+    case WM_MOUSEWHEEL:
+      OnMouseWheel(PointFromLParam(lparam), wparam);
+      return 0;
+    case WM_KEYDOWN:
+    case WM_KEYUP:
+    case WM_CHAR:
+      OnKey(message, wparam, lparam);
+      return 0;
+    case WM_SETFOCUS:
+      if (focus_) {
+        EventArgs args = MakeArgs(kEventSetFocus, focus_, POINT{}, 0, 0);
+        focus_->DeliverInput(args);
+      }
+      break;
+    case WM_KILLFOCUS:
+      if (focus_) {
+        EventArgs args = MakeArgs(kEventKillFocus, focus_, POINT{}, 0, 0);
+        focus_->DeliverInput(args);
+      }
+      break;
+    case WM_SETCURSOR:
+      if (LOWORD(lparam) == HTCLIENT) {
+        POINT pt{};
+        GetCursorPos(&pt);
+        ScreenToClient(hwnd_, &pt);
+        Control* under = root_ ? root_->FindControlAt(pt) : nullptr;
+        SetCursor(under ? under->CursorAt(pt) : LoadCursorW(nullptr, IDC_ARROW));
+        return TRUE;
+      }
+      break;
+    case WM_TIMER: {
+      auto it = timers_.find(wparam);
+      if (it != timers_.end()) {
+        auto tick = it->second.tick;  // the tick may stop its own timer
+        if (tick) tick();
+        return 0;
+      }
+      break;
+    }
+    case WM_ENABLE:
+    case WM_WINDOWPOSCHANGED:
+      RefreshProbe();
+      break;
+    case WM_DESTROY:
+      for (auto& [id, entry] : timers_) KillTimer(hwnd_, id);
+      timers_.clear();
+      break;
+    default:
+      break;
+  }
+  return DefWindowProcW(hwnd_, message, wparam, lparam);
+}
+
+}  // namespace ui

@@ -1,0 +1,164 @@
+// ui::Window: a native window that hosts a tree of kit controls. It paints them into a
+// back buffer (double-buffered; a layered window is presented with per-pixel alpha through
+// UpdateLayeredWindow, any other window through WM_PAINT), hands mouse and keyboard input to
+// the controls, keeps hover, press and focus, runs control timers, draws its own frame
+// (caption area, size box, optional drop shadow) and reports itself to the test probe.
+//
+// The window object is created by its owner with `new` and belongs to the native window
+// once created: after the last message (WM_NCDESTROY) the kit calls OnWindowGone, where a
+// window usually deletes itself. It lives and is used on the thread that created it.
+#pragma once
+
+#include <windows.h>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/thread/message_loop.h"
+#include "ui/control/control.h"
+#include "ui/core/geometry.h"
+#include "ui/core/render.h"
+
+namespace ui {
+
+class Window : public nbase::WinMessagePump::MessageFilter {
+ public:
+  Window();
+  virtual ~Window();
+  Window(const Window&) = delete;
+  Window& operator=(const Window&) = delete;
+
+  HWND GetHWND() const { return hwnd_; }
+  bool IsLayeredWindow() const { return layered_; }
+
+  // The window's message handling: the kit's routing of every message. Windows override
+  // it to handle what they want and pass the rest on to the base class.
+  virtual LRESULT RouteWindowMessage(UINT message, WPARAM wparam, LPARAM lparam);
+  // Called once after the window's last message; the window may delete itself here.
+  virtual void OnWindowGone(HWND hwnd);
+
+  // Controls.
+  Control* Root() const { return root_.get(); }
+  void SetRoot(std::unique_ptr<Control> root);
+  // Destroys the control tree (hover, focus and timers are dropped first).
+  void ForgetControl();
+  // The control named `name`, or null.
+  Control* LookupControl(const std::wstring& name) const;
+  template <typename T>
+  T* LookupControlAs(const std::wstring& name) const {
+    return dynamic_cast<T*>(LookupControl(name));
+  }
+  // Binds a handler on the root that sees the notifications of every control
+  // (kEventAll, or one kind).
+  void BindRootHandler(EventCallback handler, EventType type = kEventAll);
+
+  // Repainting and layout (the controls call these).
+  void InvalidateArea(const Rect& rect);
+  void InvalidateAll();
+  void ArrangeSoon();
+  // Drops hover, press, focus and timers of `control` and its subtree (hidden, disabled or,
+  // with `destroying`, about to be destroyed: then it gets no events).
+  void OnControlDetached(Control* control, bool destroying = false);
+  Control* FocusedControl() const { return focus_; }
+  void SetFocusedControl(Control* control);
+  // Folder under the resource root where the window's images are looked up first.
+  const std::wstring& ImageFolder() const { return image_folder_; }
+  void SetImageFolder(const std::wstring& folder) { image_folder_ = folder; }
+
+  // Timers owned by a control; dropped with the control.
+  UINT_PTR StartTimer(Control* owner, UINT milliseconds, std::function<void()> tick);
+  void StopTimer(UINT_PTR id);
+  void StopTimersOf(Control* owner);
+
+  // Geometry and placement.
+  Rect ClientArea() const;
+  // Where the root lies in the client area (inside the shadow).
+  Rect RootArea() const;
+  const Edges& ShadowEdges() const { return shadow_; }
+  // Centres over the owner window when it is shown, else on the work area.
+  void CentreOverOwner();
+  void ShowNativeWindow(bool show = true, bool activate = true);
+  void MoveWindowTopmost(const RECT& rect, UINT flags = 0);
+  // Sizes the window so that the root gets `size` (plus the shadow).
+  void ResizeForRoot(Size size);
+
+  // Frame settings, normally from the layout's <Window> element.
+  void SetCaptionArea(const Edges& caption) { caption_ = caption; }
+  void SetSizeBox(const Edges& sizebox) { sizebox_ = sizebox; }
+  void SetMinMaxInfo(Size min_size, Size max_size) { min_size_ = min_size, max_size_ = max_size; }
+  void SetShadowAttached(bool attached) { shadow_attached_ = attached; }
+  bool IsShadowAttached() const { return shadow_attached_; }
+  void SetRoundCorner(int radius) { round_corner_ = radius; }
+
+  // The window-closed event: callbacks run once from FireWindowClosed.
+  void AttachWindowClosed(std::function<void()> callback);
+  void FireWindowClosed();
+
+  // The window as a message filter of its thread's UI loop (nbase::UIMessageLoop): it sees
+  // the thread's messages before they are translated and dispatched.
+  void AttachMessageFilter();
+  void DetachMessageFilter();
+  bool PreTranslateMessage(MSG* msg) override { return false; }
+
+ protected:
+  // Creates the native window with a class of this name and style; `layered` makes it a
+  // per-pixel alpha window. Returns null on failure.
+  HWND CreateWindowWithClass(const std::wstring& class_name, UINT class_style, HWND parent,
+                             const wchar_t* caption, DWORD style, DWORD ex_style, bool layered,
+                             const RECT& rect);
+  // The kit's own handling of a message (frame, painting, input), then DefWindowProcW.
+  LRESULT HandleWindowMessage(UINT message, WPARAM wparam, LPARAM lparam);
+  // Hook run when the kit has laid the controls out and painted once (test probe etc.).
+  void RefreshProbe();
+
+ private:
+  static LRESULT CALLBACK StaticWindowProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
+  void Arrange();
+  void PaintNow();
+  void PaintInto(const Rect& dirty);
+  void PaintShadow(Painter& painter);
+  void Present(HDC target_dc, const Rect& dirty);
+  LRESULT HitTest(POINT screen_point);
+  void OnMouseMove(POINT pt, WPARAM keys);
+  void OnMouseButton(UINT message, POINT pt, WPARAM keys);
+  void OnMouseWheel(POINT screen_point, WPARAM wparam);
+  void OnKey(UINT message, WPARAM wparam, LPARAM lparam);
+  void UpdateHot(Control* under);
+  void MoveFocusByTab(bool backwards);
+  bool OwnsControl(const Control* ancestor, const Control* control) const;
+  EventArgs MakeArgs(EventType type, Control* sender, POINT pt, WPARAM wparam, LPARAM lparam) const;
+
+  HWND hwnd_ = nullptr;
+  bool layered_ = false;
+  std::unique_ptr<Control> root_;
+  Control* hot_ = nullptr;
+  Control* pressed_ = nullptr;
+  Control* focus_ = nullptr;
+  bool mouse_tracking_ = false;
+  bool layout_dirty_ = true;
+  bool repaint_posted_ = false;
+  bool painted_ = false;  // the probe reports a window once it has been painted
+  Rect dirty_;
+  RenderTarget target_;
+  std::wstring image_folder_;
+  Edges caption_;
+  Edges sizebox_;
+  Size min_size_;
+  Size max_size_;
+  bool shadow_attached_ = true;
+  Edges shadow_;
+  int round_corner_ = 0;
+  struct TimerEntry {
+    Control* owner;
+    std::function<void()> tick;
+  };
+  std::map<UINT_PTR, TimerEntry> timers_;
+  UINT_PTR next_timer_id_ = 0x4B00;
+  std::vector<std::function<void()>> closed_callbacks_;
+  nbase::UIMessageLoop* filter_loop_ = nullptr;  // the loop the filter is attached to
+};
+
+}  // namespace ui

@@ -1,0 +1,130 @@
+// Invariant: a crash that nothing handles, on any thread, leaves in the stored dump folder a
+// minidump "PC_<version>_<accid>_<company>_<date>_<time>.dmp" that names the crashing thread,
+// and the crash record "cv_dump.ini" byte for byte as the client reads it; the process ends
+// with the exception's code; failures are logged, and nothing is written where it cannot be.
+'use strict';
+const test = require('node:test');
+const assert = require('node:assert');
+const fs = require('node:fs');
+const path = require('node:path');
+const crashwerk = require('./crashwerk.node');
+const { ACCESS_VIOLATION, runChild, expectedRecord, nameTime, findStream, freshFolder, logText } =
+  require('./crash_support.js');
+
+const STACK_OVERFLOW = 0xC00000FD;
+const defaultLogFolder = path.join(__dirname, 'Logger');
+
+// Runs a crashing child and checks the dump and the record it leaves in `folder`.
+function crashAndCheck(tag, crash, info, expectedStatus = ACCESS_VIOLATION) {
+  const folder = info[5];
+  const threadFile = path.join(__dirname, `thread-${tag}.txt`);
+  const run = runChild({ info, listen: true, crash, threadFile }, tag);
+  assert.strictEqual(run.status, expectedStatus, `exit status, child said: ${run.out}`);
+
+  const dumps = fs.readdirSync(folder).filter((f) => f.endsWith('.dmp'));
+  assert.strictEqual(dumps.length, 1, `one dump in ${fs.readdirSync(folder)}`);
+  const [version, accid, company] = [info[4], info[0], info[1]];
+  const prefix = `PC_${version}_${accid}_${company}_`;
+  assert.ok(dumps[0].startsWith(prefix), dumps[0]);
+  const stamp = dumps[0].slice(prefix.length, -'.dmp'.length);
+  const at = nameTime(stamp);
+  assert.ok(at >= Math.floor(run.before / 1000) * 1000 - 1000 && at <= run.after + 1000,
+    `local time ${stamp} within the run`);
+
+  const dumpPath = path.join(folder, dumps[0]);
+  const dump = fs.readFileSync(dumpPath);
+  assert.strictEqual(dump.subarray(0, 4).toString('latin1'), 'MDMP');
+  const exception = findStream(dump, 6);
+  assert.ok(exception, 'exception stream');
+  assert.strictEqual(dump.readUInt32LE(exception.rva), Number(fs.readFileSync(threadFile, 'utf8')),
+    'the dump names the crashing thread, not the writer');
+  assert.strictEqual(dump.readUInt32LE(exception.rva + 8), expectedStatus);
+
+  const record = fs.readFileSync(path.join(folder, 'cv_dump.ini'));
+  const logTime = /"logTime" : "(\d+)"/.exec(record.toString('utf8'))[1];
+  assert.strictEqual(Number(logTime) % 1000, 0);
+  assert.ok(Number(logTime) >= Math.floor(run.before / 1000) * 1000 - 1000 &&
+            Number(logTime) <= run.after + 1000, `logTime ${logTime} within the run`);
+  assert.deepStrictEqual(record, expectedRecord(info, dumpPath, logTime));
+  return { dumpPath, run };
+}
+
+test('crash on the JavaScript thread writes dump, exact record and log lines', () => {
+  // Catches: wrong name fields or order, a record that differs by one byte (escaping of
+  // quotes, backslashes, tabs, control bytes written as upper-case \u, Chinese as UTF-8,
+  // value cut at NUL, CR LF and the final empty line), a dump not starting "MDMP", the
+  // writer naming itself as the crashing thread, no default "Logger" folder.
+  fs.rmSync(defaultLogFolder, { recursive: true, force: true });
+  const folder = freshFolder('dumps-js');
+  const info = ['a1', '公司9', 'u"1\t\x01\x1f\x0b\\/中文', '138\n\r\b\f\x7f\x00hidden', '1.2.3', folder];
+  const { dumpPath } = crashAndCheck('js', 'js', info);
+
+  const log = logText(defaultLogFolder);
+  assert.ok(log.includes(`VodIdo::CImDump::WriteDump - 672] Create dump file ${dumpPath}!!!`), log);
+  assert.ok(log.includes('VodIdo::CImDump::WriteDump - 693] MiniDumpWriteDump success!'), log);
+  assert.ok(log.indexOf('Create dump file') < log.indexOf('MiniDumpWriteDump success!'));
+
+  // The analyser reads what the filter wrote.
+  assert.match(crashwerk.getImDumpInstance().getDumpFileId(dumpPath), /^C5-[0-9A-F]{8}-[0-9A-F]{8}-[0-9A-F]{8}$/);
+});
+
+test('crash on another thread names that thread', () => {
+  // Catches: a dump that names the JavaScript thread or the writer thread.
+  const folder = freshFolder('dumps-thread');
+  crashAndCheck('thread', 'thread', ['acc', 'co', 'user', '1', '9.9', folder]);
+});
+
+test('threads crashing together leave one dump and one record', () => {
+  // Catches: a missing re-entry guard (two writers on one file, a torn record, or a hang).
+  const folder = freshFolder('dumps-many');
+  const info = ['m', 'c', 'u', 'p', '2', folder];
+  const run = runChild({ info, listen: true, crash: 'many' }, 'many');
+  assert.strictEqual(run.status, ACCESS_VIOLATION, run.out);
+  const dumps = fs.readdirSync(folder).filter((f) => f.endsWith('.dmp'));
+  assert.strictEqual(dumps.length, 1);
+  const dump = fs.readFileSync(path.join(folder, dumps[0]));
+  assert.strictEqual(dump.subarray(0, 4).toString('latin1'), 'MDMP');
+  const record = fs.readFileSync(path.join(folder, 'cv_dump.ini'));
+  const logTime = /"logTime" : "(\d+)"/.exec(record.toString('utf8'))[1];
+  assert.deepStrictEqual(record, expectedRecord(info, path.join(folder, dumps[0]), logTime));
+});
+
+test('stack overflow still writes dump and record', () => {
+  // Catches: a filter that writes on the crashed thread, which has no stack left.
+  const folder = freshFolder('dumps-stack');
+  crashAndCheck('stack', 'stack', ['s', 'c', 'u', 'p', '3', folder], STACK_OVERFLOW);
+});
+
+test('missing dump folder: nothing written, the failure logged', () => {
+  // Catches: a record written without its dump, a missing "Create dump file failed!", and
+  // information entries that survive InitLog's minimum level.
+  const logs = freshFolder('logs-missing');
+  const missing = path.join(__dirname, 'no-such-folder') + path.sep;
+  const run = runChild({ initLog: logs, info: ['a', 'c', 'u', 'm', '1', missing], listen: true, crash: 'js' }, 'missing');
+  assert.strictEqual(run.status, ACCESS_VIOLATION, run.out);
+  assert.ok(!fs.existsSync(missing));
+  const log = logText(logs);
+  assert.ok(log.includes('VodIdo::CImDump::WriteDump - 676] Create dump file failed!'), log);
+  assert.ok(!log.includes('!!!'), 'information entry dropped after InitLog');
+});
+
+test('names are glued to the folder as given; empty information writes into the current folder', () => {
+  // Catches: an inserted separator, and a crash before setDumpInfoData that writes nowhere.
+  const parent = freshFolder('glued');
+  const glued = path.join(parent, 'dumps');
+  let run = runChild({ info: ['a', 'c', 'u', 'm', '7', glued], listen: true, crash: 'js' }, 'glued');
+  assert.strictEqual(run.status, ACCESS_VIOLATION, run.out);
+  const names = fs.readdirSync(parent);
+  assert.ok(names.includes('dumpscv_dump.ini'), names.join());
+  assert.ok(names.some((n) => /^dumpsPC_7_a_c_\d{8}_\d{6}\.dmp$/.test(n)), names.join());
+
+  const cwd = freshFolder('cwd');
+  run = runChild({ cwd, listen: true, crash: 'js' }, 'empty');
+  assert.strictEqual(run.status, ACCESS_VIOLATION, run.out);
+  const files = fs.readdirSync(cwd);
+  const dump = files.find((n) => /^PC____\d{8}_\d{6}\.dmp$/.test(n));
+  assert.ok(dump, files.join());
+  const record = fs.readFileSync(path.join(cwd, 'cv_dump.ini'));
+  const logTime = /"logTime" : "(\d+)"/.exec(record.toString('utf8'))[1];
+  assert.deepStrictEqual(record, expectedRecord(['', '', '', '', '', ''], dump, logTime));
+});

@@ -1,0 +1,18 @@
+// Win32 steps of setDesktopSessionVisible: placing the vendor's session window inside a
+// window of the caller. The windows may belong to other threads; Windows delivers the
+// resulting messages to them.
+#pragma once
+
+#include <windows.h>
+
+namespace remowerk {
+
+// Gives every descendant of `parent` the styles WS_CLIPSIBLINGS and WS_CLIPCHILDREN, so
+// that the session window and the caller's children do not paint over one another.
+// `parent` must be a window (never null: that would reach every top-level window).
+void ClipChildStyles(HWND parent);
+
+// Hides the session window and makes it a child of `parent`.
+void AdoptSessionWindow(HWND session_window, HWND parent);
+
+}  // namespace remowerk
