@@ -3,29 +3,31 @@
 
 #include "frame/main_thread.h"
 #include "frame/setup_threads.h"
-#include "msgbox/msgbox.h"
-#include "setup/installer/window/setup_wnd.h"
+#include "msgbox/msg_form.h"
+#include "window/setup_wnd.h"
 
 namespace {
 
 // Another installer or the uninstaller holds the single-instance mutex: only the box that
-// says so, whose closing ends the program.
+// says so; whatever closes it, OnAlreadyRunningBoxClosed ends the program.
 void ShowAlreadyRunningBox() {
   MsgForm* box = CreateMsgForm();
   if (!box) {
-    OnAlreadyRunningBoxClosed(0);
+    OnAlreadyRunningBoxClosed(kMsgBoxClosed);
     return;
   }
-  box->SetTitle(L"STRING_TIPS")->SetContent(L"Pelaro安装程序正在运行", false)->AddButton(L"STRING_OK", false);
-  box->ShowModal(nullptr, OnAlreadyRunningBoxClosed);
+  box->title = L"STRING_TIPS";
+  box->SetContent(L"Pelaro安装程序正在运行", false)
+      ->AddButton(L"STRING_OK", false)
+      ->ShowModal(nullptr, OnAlreadyRunningBoxClosed);
 }
 
+// The main window, captioned "Pelaro安装程序"; its last message ends the program.
 void ShowSetupForm() {
   auto* form = new SetupForm();  // deletes itself after its last message
   constexpr DWORD kStyle = 0x00CE0000;  // caption, system menu, sizing frame, minimise box
   if (!form->CreateNativeWindow(nullptr, L"Pelaro安装程序", kStyle, 0, true)) {
-    // No window will ever end the loop.
-    PostQuitToUiThread();
+    PostQuitToUiThread();  // no window will ever end the loop
     return;
   }
   form->CentreOverOwner();

@@ -1,4 +1,4 @@
-#include "setup/installer/window/setup_misc.h"
+#include "window/setup_misc.h"
 
 #include <shlobj.h>
 
@@ -10,8 +10,6 @@
 #include "base/thread/thread_registry.h"
 #include "frame/setup_threads.h"
 #include "setup_data.h"
-
-std::atomic<bool> MainWindowClosing{false};
 
 namespace {
 

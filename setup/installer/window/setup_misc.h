@@ -27,10 +27,8 @@
 #include <memory>
 #include <string>
 
+#include "frame/main_form.h"  // MainWindowClosing, polled by the steps
 #include "setup/installer/unzip/unzip.h"
-
-// Set by the main window when it goes; the install steps (thread 2) poll it.
-extern std::atomic<bool> MainWindowClosing;
 
 // The share of the install done, in percent, as the steps compute it. Process-wide: a
 // second attempt after a failed extraction starts from the base the first one left (10).

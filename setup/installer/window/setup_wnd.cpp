@@ -1,4 +1,4 @@
-#include "setup/installer/window/setup_wnd.h"
+#include "window/setup_wnd.h"
 
 #include <shlobj.h>
 
@@ -11,7 +11,7 @@
 #include "base/thread/thread_registry.h"
 #include "frame/command_line_settings.h"
 #include "frame/setup_threads.h"
-#include "setup/installer/window/setup_prompts.h"
+#include "window/setup_prompts.h"
 #include "setup_data.h"
 
 namespace {
@@ -257,7 +257,7 @@ LRESULT SetupForm::RouteWindowMessage(UINT message, WPARAM wparam, LPARAM lparam
     ui::Control* installing = LookupControl(L"page_installing");
     if (installing && installing->IsShown()) return 0;  // nothing closes the progress page
   }
-  return WindowImplBase::RouteWindowMessage(message, wparam, lparam);
+  return MainFormBase::RouteWindowMessage(message, wparam, lparam);
 }
 
 LRESULT SetupForm::OnWmClose(UINT /*message*/, WPARAM wparam, LPARAM /*lparam*/, bool& handled) {
@@ -279,13 +279,4 @@ LRESULT SetupForm::OnWmClose(UINT /*message*/, WPARAM wparam, LPARAM /*lparam*/,
 void SetupForm::OnStopConfirmResult(int result) {
   stop_prompt_open_ = false;
   if (result == 1 && !MainWindowClosing) PostCloseWithCode(kCloseForGood);
-}
-
-void SetupForm::OnWindowGone(HWND hwnd) {
-  MainWindowClosing = true;
-  if (nbase::ThreadRegistry::CurrentThreadId() != -1) {
-    nbase::ThreadRegistry::PostToCurrentLoop([] { PostQuitToUiThread(); });
-  }
-  WindowImplBase::OnWindowGone(hwnd);
-  delete this;
 }

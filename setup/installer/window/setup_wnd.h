@@ -21,22 +21,21 @@
 #include <string>
 
 #include "base/callback/weak_callback.h"
-#include "setup/installer/window/setup_misc.h"
+#include "frame/main_form.h"
+#include "window/setup_misc.h"
 #include "ui/ui.h"
 
-class SetupForm : public ui::WindowImplBase, public nbase::SupportWeakCallback, public InstallStepsHost {
+class SetupForm : public MainFormBase, public nbase::SupportWeakCallback, public InstallStepsHost {
  public:
   SetupForm();
   ~SetupForm() override;
 
   // ui::WindowImplBase
   LRESULT RouteWindowMessage(UINT message, WPARAM wparam, LPARAM lparam) override;
-  std::wstring WindowClassName() const override { return L"SetupForm"; }
-  UINT WindowClassStyle() const override { return CS_VREDRAW | CS_HREDRAW | CS_DBLCLKS; }
-  void OnWindowGone(HWND hwnd) override;
+  // (window class "SetupForm", its style, the skin folder and the end of the program on
+  // the window's last message come from MainFormBase)
   void OnLayoutReady() override;
   LRESULT OnWmClose(UINT message, WPARAM wparam, LPARAM lparam, bool& handled) override;
-  std::wstring SkinFolder() const override { return L"form"; }
   std::wstring SkinFile() const override { return L"setup_form.xml"; }
   // The handler bound on the root for every event kind.
   virtual bool OnClicked(ui::EventArgs* event);

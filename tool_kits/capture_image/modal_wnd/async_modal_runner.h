@@ -1,15 +1,16 @@
-// Runs ModalWndBase windows on threads of their own.
+// Runs a ModalWndBase on a thread of its own and tells its manager when it is done.
 //
-// AsyncModalRunnerManager::DoModalAsync gives a window to a new AsyncModalRunner, starts
-// its thread and returns once the thread runs; the thread shows the window (blocking) and
-// then tells the manager, which removes the runner on the UI thread (identifier
-// MODAL_WND_UI_THREAD_ID). When the program ends (AtExitManager), the manager posts
-// WM_QUIT to every runner still showing a dialog, which ends the dialog's own loop, and
-// waits for their threads.
+// AsyncModalRunner: one OS thread that shows one window; it owns the window. Its thread
+// initialises COM (single-threaded apartment) for the shell's dialogs and has a message
+// queue before it reports its start, so a WM_QUIT posted to end the dialog is never lost.
+// Destroying a runner ends a dialog that still shows (WM_QUIT) and waits for the thread.
 //
-// Ownership: the manager holds its runners (shared); a runner owns its window. Threads:
-// DoModalAsync and RemoveRunner on the UI thread, ShowModalBlocking and OnRunnerFinished on
-// the runner's thread; the manager's list is guarded by its critical section.
+// AsyncModalRunnerManager: keeps the runners of the process. DoModalAsync and RemoveRunner
+// run on the UI thread (kModalWndUiThread: 1 in the programs, 0 in the capture addon),
+// OnRunnerFinished on the runner's thread, CancelAllRunners when the manager goes (at the
+// program's exit, from the exit-callback registry). The list is guarded by one lock; a
+// runner's last reference is always dropped outside it, since its destructor waits for its
+// thread.
 #pragma once
 
 #include <windows.h>
@@ -21,9 +22,11 @@
 #include "base/win/scoped_handle.h"
 #include "modal_wnd_base.h"
 
+// The kit thread identifier of the UI thread that receives results and removals.
 #ifndef MODAL_WND_UI_THREAD_ID
 #define MODAL_WND_UI_THREAD_ID 1
 #endif
+constexpr int kModalWndUiThread = MODAL_WND_UI_THREAD_ID;
 
 class AsyncModalRunner : public nbase::Thread {
  public:
@@ -36,13 +39,13 @@ class AsyncModalRunner : public nbase::Thread {
   explicit AsyncModalRunner(Delegate* delegate);
   ~AsyncModalRunner() override;
 
-  // Takes `window` (a window held before is deleted). Call before the thread starts.
+  // Gives the runner its window (deleting one it held). Before Start only.
   void SetWindow(ModalWndBase* window);
-  // Starts the thread and waits for it to signal its start; false when it cannot start.
-  bool StartAndWait();
-  // Posts WM_QUIT to the thread once, when it runs.
-  void CancelOnce();
+  // Starts the thread and waits for it to run; false when it cannot be started.
+  bool Start();
   bool is_running() const { return is_running_; }
+  // Posts WM_QUIT to the thread once (ends the dialog's own message loop).
+  void PostQuitOnce();
 
  protected:
   void ThreadBody() override;
@@ -59,14 +62,15 @@ class AsyncModalRunnerManager : public AsyncModalRunner::Delegate {
  public:
   AsyncModalRunnerManager();
   ~AsyncModalRunnerManager() override;
-  AsyncModalRunnerManager(const AsyncModalRunnerManager&) = delete;
-  AsyncModalRunnerManager& operator=(const AsyncModalRunnerManager&) = delete;
 
-  // Shows `window` (owned from now on) on a new runner thread. False for a null window or
-  // a thread that cannot start; the window is never shown then.
+  // Runs `window` (taken over; null gives false) on a new runner. True once the runner's
+  // thread runs; false when it cannot start (the runner then stays listed until the
+  // manager goes, and the window is never shown).
   bool DoModalAsync(ModalWndBase* window);
   void OnRunnerFinished(AsyncModalRunner* runner) override;
+  // UI thread: forgets a finished runner (destroying it outside the lock).
   void RemoveRunner(AsyncModalRunner* runner);
+  // Ends every open dialog (WM_QUIT), waits for every runner thread, destroys the runners.
   void CancelAllRunners();
   size_t RunnerCount();
 
@@ -76,6 +80,6 @@ class AsyncModalRunnerManager : public AsyncModalRunner::Delegate {
   std::list<std::shared_ptr<AsyncModalRunner>> runners_;
 };
 
-// The process-wide manager, created on first use (from any thread) and deleted by the
-// program's AtExitManager.
+// The process-wide manager: made on first use (safe against two first uses at once) and
+// deleted by the exit-callback registry (nbase::AtExitManager) at the end of the program.
 AsyncModalRunnerManager* SharedRunnerManager();

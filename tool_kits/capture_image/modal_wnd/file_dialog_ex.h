@@ -1,12 +1,13 @@
 // CFileDialogEx: the system's save dialog or folder browser, shown on a runner thread
-// (async_modal_runner.h) so that the UI thread keeps running. The result (ok, path) comes
-// back as a task on the UI thread (MODAL_WND_UI_THREAD_ID); a cancelled dialog reports
-// ok = FALSE (the folder browser with an empty path).
+// (AsyncModalRunner) so the UI thread keeps running; its result reaches the UI thread as a
+// posted task: callback(ok, path). A cancelled folder browser gives (FALSE, empty path), a
+// cancelled save dialog (FALSE, the file buffer's text).
 //
-// Use: create with new, fill the public records (owner and title of both, the initial
-// file name in `file_name`, for a save dialog the filter and default extension), then call
-// ShowFolderDialogAsync or ShowSaveDialogAsync, which hand the object to the runner (it is
-// deleted with its runner). UI thread.
+// The caller makes the dialog with new, fills the public records (owner, title, initial
+// file name; for a save dialog the filter and the default extension), then starts it with
+// ShowFolderDialogAsync or ShowSaveDialogAsync, which hand it to the shared runner manager:
+// from then on the runner owns it. When the dialog cannot start it is never shown, the
+// callback is never called and the call returns false. Start it on the UI thread.
 #pragma once
 
 #include <windows.h>
@@ -21,37 +22,38 @@
 
 using FileDialogResultCallback = std::function<void(BOOL ok, const std::wstring& path)>;
 
-enum FileDialogMode { kFileDialogNone = 0, kFileDialogSave = 2, kFileDialogFolder = 3 };
+enum FileDialogMode : int32_t { kFileDialogNone = 0, kFileDialogSave = 2, kFileDialogFolder = 3 };
 
 class CFileDialogEx : public ModalWndBase {
  public:
-  static constexpr size_t kPathCapacity = MAX_PATH;  // characters, terminating zero included
-
   CFileDialogEx();
+  ~CFileDialogEx() override = default;
   CFileDialogEx(const CFileDialogEx&) = delete;
   CFileDialogEx& operator=(const CFileDialogEx&) = delete;
 
-  // Start the dialog on its runner; false (nothing shown, no callback) when the runner
-  // cannot start. From then on the runner owns this object.
   bool ShowFolderDialogAsync(FileDialogResultCallback callback);
   bool ShowSaveDialogAsync(FileDialogResultCallback callback);
-  // Fills the filter buffer with "description\0pattern\0...\0"; entries that do not fit
-  // are left out.
+  // Each entry as description, NUL, pattern, NUL; then a final NUL. The list is cut to the
+  // 260-character buffer (at most 259 characters are copied).
   void SetFileFilter(const std::map<std::wstring, std::wstring>& filters);
-  // The text of the file buffer up to its first zero.
+  // The file buffer's text up to its first NUL.
   std::wstring GetSelectedPath() const;
-
   void ShowModalBlocking() override;
 
-  OPENFILENAMEW ofn;
-  BROWSEINFOW browse_info;
-  wchar_t default_ext[64];
-  wchar_t filter[MAX_PATH];
-  wchar_t file_name[kPathCapacity];
+  // Conveniences over the records below.
+  void SetOwner(HWND owner);
+  void SetTitle(const std::wstring& title);
+  // The initial file name (cut to 259 characters).
+  void SetInitialPath(const std::wstring& path);
+
+  OPENFILENAMEW save_record{};
+  BROWSEINFOW folder_record{};
+  wchar_t default_extension[64] = {};
+  wchar_t filter[260] = {};
+  wchar_t file[260] = {};
 
  private:
-  bool StartAsync(FileDialogMode mode, FileDialogResultCallback callback);
-
   FileDialogMode mode_ = kFileDialogNone;
   FileDialogResultCallback callback_;
+  std::wstring title_;
 };

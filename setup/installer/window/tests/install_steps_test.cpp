@@ -20,7 +20,7 @@
 #include "base/thread/framework_thread.h"
 #include "base/thread/thread_registry.h"
 #include "frame/setup_threads.h"
-#include "setup/installer/window/setup_misc.h"
+#include "window/setup_misc.h"
 #include "setup_data.h"
 
 namespace {
