@@ -8,11 +8,9 @@
 #include "ui/core/zip_skin_archive.h"
 
 void StartKitSkin(const std::wstring& resource_root) {
-  // With the embedded archive open the kit reads every skin file from it; without one
-  // (no resource) it looks on disk under the root and finds nothing, which leaves the
-  // windows without definitions or texts but lets the program go on.
-  if (SkinArchive().IsOpen())
-    ui::ResourceFiles::SetSkinArchive(std::make_shared<ui::ZipReaderSkinArchive>(SkinArchive()));
+  // The kit reads every skin file from the archive; a closed archive (no resource) simply
+  // has no members, so the kit starts without definitions rather than reading the disk.
+  ui::ResourceFiles::SetSkinArchive(std::make_shared<ui::ZipReaderSkinArchive>(SkinArchive()));
   ui::GlobalManager::Startup(resource_root);
 }
 

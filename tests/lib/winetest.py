@@ -214,11 +214,37 @@ def click_control(window, name):
     click((r[0] + r[2]) // 2, (r[1] + r[3]) // 2)
 
 
-def key(*names):
-    """Real key presses (xdotool key names, e.g. "Escape", "alt+F4")."""
+def hover(rect):
+    """Moves the mouse into `rect` (l, t, r, b), near its top-left corner and clear of the
+    controls there. Under Xvfb without a window manager the keyboard follows the mouse:
+    keys reach the window under the pointer."""
+    xdotool("mousemove", "--sync", rect[0] + 6, rect[1] + 6)
+    time.sleep(0.05)
+
+
+def key(*names, window=None):
+    """Real key presses (xdotool key names, e.g. "Escape", "alt+F4"); with `window` (a probe
+    record or a rectangle) the mouse first moves onto it, so the keys reach it."""
+    if window is not None:
+        hover(window["rect"] if isinstance(window, dict) else window)
     for name in names:
         xdotool("key", "--clearmodifiers", name)
         time.sleep(0.05)
+
+
+def x_window(name, timeout=30.0):
+    """The rectangle (l, t, r, b) of the X window whose title is `name` (dialogs of the
+    system that have no probe), once it exists."""
+    def find():
+        ids = xdotool("search", "--name", f"^{name}$").stdout.split()
+        for wid in ids:
+            geo = xdotool("getwindowgeometry", "--shell", wid).stdout
+            values = dict(line.split("=", 1) for line in geo.splitlines() if "=" in line)
+            if int(values.get("WIDTH", 0)) > 1:
+                x, y, w, h = (int(values[k]) for k in ("X", "Y", "WIDTH", "HEIGHT"))
+                return (x, y, x + w, y + h)
+        return None
+    return wait_for(find, timeout=timeout, what=f"X window {name}")
 
 
 def type_text(text):

@@ -166,7 +166,8 @@ Rect RichEdit::TextArea() const { return rect_.Deflated(text_padding_); }
 void RichEdit::EnsureLayout() {
   int width = TextArea().Width();
   if (layout_valid_ && width == layout_width_) return;
-  layout_.Build(text_, format_of_, ResolveFormats(), multi_line_ && word_wrap_ ? std::max(1, width) : 0);
+  // A multi-line edit keeps room on the right for its scroll indicator.
+  layout_.Build(text_, format_of_, ResolveFormats(), multi_line_ && word_wrap_ ? std::max(1, width - 8) : 0);
   layout_valid_ = true;
   layout_width_ = width;
 }
@@ -620,6 +621,12 @@ LRESULT RichEdit::StreamIn(WPARAM format, LPARAM edit_stream) {
   size_t begin = (format & SFF_SELECTION) ? SelBegin() : 0;
   size_t end = (format & SFF_SELECTION) ? SelEnd() : text_.size();
   ReplaceRange(begin, end, text, formats.empty() ? nullptr : &formats, true);
+  if (read_only_) {
+    // A document to read opens at its top.
+    caret_ = anchor_ = 0;
+    scroll_x_ = scroll_y_ = 0;
+    RedrawControl();
+  }
   return static_cast<LRESULT>(text.size());
 }
 

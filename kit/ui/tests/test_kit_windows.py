@@ -138,7 +138,7 @@ class PlainWindow(unittest.TestCase):
         self.assertGreater(winetest.distinct_colours(shot, button), 8)
         h.click("check")
         h.wait_control("check", lambda c: c["selected"], "checked")
-        winetest.key("Escape")
+        winetest.key("Escape", window=h.refresh())
         h.proc.wait(timeout=30)
         self.assertIn("close 1", h.lines())
 

@@ -70,6 +70,7 @@ void WriteControlProbe(const Window& window) {
   json += ", \"alive\": true";
   json += ", \"enabled\": " + ProbeBool(IsWindowEnabled(hwnd) != FALSE);
   json += ", \"visible\": " + ProbeBool(IsWindowVisible(hwnd) != FALSE);
+  json += ", \"iconic\": " + ProbeBool(IsIconic(hwnd) != FALSE);
   json += ", \"owner\": " + std::to_string(reinterpret_cast<ULONG_PTR>(GetWindow(hwnd, GW_OWNER)));
   json += ", \"pid\": " + std::to_string(GetCurrentProcessId());
   json += ", \"rect\": " + RectJson(wr);

@@ -3,7 +3,7 @@
 // state or position, and marks the file "alive": false after its last message. The file
 // tells tests where each named control is on the screen and what it shows:
 //   {"hwnd": 1234, "class": "MsgForm", "title": "...", "alive": true, "enabled": true,
-//    "visible": true, "owner": 0, "rect": [l, t, r, b], "root": [l, t, r, b],
+//    "visible": true, "iconic": false, "owner": 0, "rect": [l, t, r, b], "root": [l, t, r, b],
 //    "controls": [{"name": "button_1", "kind": "Button", "rect": [l, t, r, b] (screen),
 //                  "shown": true, "enabled": true, "text": "...", ...}, ...]}
 // Without the variable nothing is written. UI thread.

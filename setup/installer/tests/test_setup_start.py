@@ -1,7 +1,8 @@
 """The installer's start: its switches choose the silent or the windowed run, the log
 beside the executable is trimmed and written in the fixed line format, a windowed run
 leaves no compatibility entry behind, and a second start while another installer holds
-the single-instance mutex ends with exit code 0."""
+the single-instance mutex shows only the box that says so and ends with exit code 0 once the
+box closes, however it is closed."""
 import os
 import re
 import shutil
@@ -120,9 +121,9 @@ class CompatibilityEntry(unittest.TestCase):
 
 
 class SingleInstance(unittest.TestCase):
-    def test_second_start_while_the_mutex_is_held_ends_with_0(self):
-        # Faults: the installer runs beside another installer, hangs, or reports a failure
-        # exit code when it finds the mutex taken.
+    def test_second_start_while_the_mutex_is_held_shows_only_the_box_and_ends_with_0(self):
+        # Faults: the installer runs beside another installer, opens its main window, hangs
+        # once the box is closed by some way, or reports a failure exit code.
         exe = fresh_setup()
         work = winetest.host_path(r"C:\mutex")
         work.mkdir(parents=True, exist_ok=True)
@@ -130,8 +131,28 @@ class SingleInstance(unittest.TestCase):
                                  r"C:\mutex\ready", r"C:\mutex\release"])
         try:
             winetest.wait_for(lambda: (work / "ready").exists(), timeout=60, what="mutex held")
-            proc = winetest.wine([exe], timeout=60)
-            self.assertEqual(proc.returncode, 0)
+            ways = [("button", lambda box: winetest.click_control(box, "button_1")),
+                    ("close button", lambda box: winetest.click_control(box, "closebtn")),
+                    ("escape", lambda box: winetest.key("Escape", window=box)),
+                    ("alt+f4", lambda box: winetest.key("alt+F4", window=box))]
+            for index, (way, close) in enumerate(ways):
+                with self.subTest(way=way):
+                    probe, env = winetest.probe_env()
+                    proc = winetest.start([exe], env=env)
+                    box = winetest.wait_window(probe, "MsgForm")
+                    self.assertEqual([w["class"] for w in winetest.probe_windows(probe) if w["alive"]], ["MsgForm"])
+                    self.assertEqual(box["title"], "安装提示")
+                    self.assertEqual(winetest.control(box, "information")["text"], "Pelaro安装程序正在运行")
+                    self.assertEqual(winetest.control(box, "button_1")["text"], "确 定")
+                    self.assertFalse(winetest.control(box, "button_2")["shown"])
+                    if index == 0:
+                        info = winetest.control(box, "information")["rect"]
+                        shot = winetest.screenshot_when(
+                            "already_running", lambda s: winetest.distinct_colours(s, info) > 8)
+                        winetest.crop(shot, box["rect"], "already_running_box")
+                    close(box)
+                    proc.wait(timeout=60)
+                    self.assertEqual(proc.returncode, 0)
             messages = [m for _, _, m in lines_of(log_of(exe).read_bytes()[3:])]
             self.assertIn(b"another installer is running", messages)
         finally:

@@ -41,6 +41,23 @@ void PlaceDummy(const std::wstring& exe) {
       << Utf8(exe);
 }
 
+void EndProcessesNamed(const std::wstring& name) {
+  std::vector<DWORD> ids;
+  CSetupData::FindProcessesByName(name, &ids);
+  for (DWORD id : ids) {
+    HANDLE process = OpenProcess(PROCESS_TERMINATE, FALSE, id);
+    if (process) {
+      TerminateProcess(process, 0);
+      CloseHandle(process);
+    }
+  }
+}
+
+bool NoneRunning(const std::wstring& name) {
+  std::vector<DWORD> ids;
+  return !CSetupData::FindProcessesByName(name, &ids);
+}
+
 // A top-level window of the taskbar's class, owned by this process, standing in for the
 // desktop shell (Wine runs none here).
 class FakeTaskbar {
@@ -95,18 +112,6 @@ class ClientProcessTest : public ::testing::Test {
     return info.hProcess;
   }
 
-  static void EndProcessesNamed(const std::wstring& name) {
-    std::vector<DWORD> ids;
-    CSetupData::FindProcessesByName(name, &ids);
-    for (DWORD id : ids) {
-      HANDLE process = OpenProcess(PROCESS_TERMINATE, FALSE, id);
-      if (process) {
-        TerminateProcess(process, 0);
-        CloseHandle(process);
-      }
-    }
-  }
-
   static bool HasExited(HANDLE process) { return WaitForSingleObject(process, 0) == WAIT_OBJECT_0; }
 
   std::vector<HANDLE> started_;
@@ -158,6 +163,9 @@ TEST_F(ClientProcessTest, KillClientProcessesEndsTheKillList) {
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
   EXPECT_FALSE(PathExists(planted + L"cmd.exe.cmdline.txt"));
   EXPECT_FALSE(PathExists(planted + L"taskkill.exe.cmdline.txt"));
+  // Under Wine a command processor still starting when the program ends can keep the
+  // test's output open; let them finish.
+  EXPECT_TRUE(WaitFor([] { return NoneRunning(L"taskkill.exe") && NoneRunning(L"cmd.exe"); }));
 }
 
 // Catches: the client started without its quoted path as the first word of its command
@@ -220,7 +228,7 @@ TEST(ClientProcessWithoutShellTest, StartRunThroughTheShell) {
                                 ", --from-installer 1\r\n"),
             std::string::npos)
       << LogSince(mark);
-  CSetupData::KillClientProcesses();
+  EndProcessesNamed(L"velmo.exe");
   setup_data::ResetStateForTesting();
 }
 

@@ -1,0 +1,83 @@
+#include "file_dialog_ex.h"
+
+#include <algorithm>
+#include <cwchar>
+
+#include "async_modal_runner.h"
+#include "base/thread/thread_registry.h"
+
+CFileDialogEx::CFileDialogEx() {
+  save_record.lStructSize = sizeof(OPENFILENAMEW);  // 88
+  save_record.lpstrFile = file;
+  save_record.nMaxFile = 260;
+  save_record.lpstrFilter = filter;
+  save_record.lpstrDefExt = default_extension;
+  save_record.Flags = OFN_EXPLORER | OFN_EXTENSIONDIFFERENT | OFN_NOCHANGEDIR | OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT;
+  folder_record.pszDisplayName = file;
+  folder_record.lpszTitle = L"";
+  folder_record.ulFlags = BIF_RETURNONLYFSDIRS | BIF_NEWDIALOGSTYLE;
+}
+
+bool CFileDialogEx::ShowFolderDialogAsync(FileDialogResultCallback callback) {
+  callback_ = std::move(callback);
+  mode_ = kFileDialogFolder;
+  return SharedRunnerManager()->DoModalAsync(this);
+}
+
+bool CFileDialogEx::ShowSaveDialogAsync(FileDialogResultCallback callback) {
+  callback_ = std::move(callback);
+  mode_ = kFileDialogSave;
+  return SharedRunnerManager()->DoModalAsync(this);
+}
+
+void CFileDialogEx::SetFileFilter(const std::map<std::wstring, std::wstring>& filters) {
+  std::wstring list;
+  for (const auto& [description, pattern] : filters) {
+    list += description;
+    list.push_back(L'\0');
+    list += pattern;
+    list.push_back(L'\0');
+  }
+  list.push_back(L'\0');
+  std::fill(std::begin(filter), std::end(filter), L'\0');
+  std::copy_n(list.begin(), std::min<size_t>(list.size(), 259), filter);
+}
+
+std::wstring CFileDialogEx::GetSelectedPath() const { return std::wstring(file, wcsnlen(file, 260)); }
+
+void CFileDialogEx::SetOwner(HWND owner) {
+  save_record.hwndOwner = owner;
+  folder_record.hwndOwner = owner;
+}
+
+void CFileDialogEx::SetTitle(const std::wstring& title) {
+  title_ = title;
+  save_record.lpstrTitle = title_.c_str();
+  folder_record.lpszTitle = title_.c_str();
+}
+
+void CFileDialogEx::SetInitialPath(const std::wstring& path) {
+  std::fill(std::begin(file), std::end(file), L'\0');
+  std::copy_n(path.begin(), std::min<size_t>(path.size(), 259), file);
+}
+
+void CFileDialogEx::ShowModalBlocking() {
+  // The callback travels with the result: the dialog object goes with its runner.
+  FileDialogResultCallback callback = callback_;
+  if (mode_ == kFileDialogSave) {
+    BOOL ok = GetSaveFileNameW(&save_record);
+    std::wstring path = GetSelectedPath();
+    nbase::ThreadRegistry::PostTaskToThread(kModalWndUiThread, [callback, ok, path] {
+      if (callback) callback(ok, path);
+    });
+  } else if (mode_ == kFileDialogFolder) {
+    LPITEMIDLIST items = SHBrowseForFolderW(&folder_record);
+    wchar_t chosen[260] = {};
+    BOOL ok = items && SHGetPathFromIDListW(items, chosen);
+    if (items) CoTaskMemFree(items);
+    std::wstring path = chosen;
+    nbase::ThreadRegistry::PostTaskToThread(kModalWndUiThread, [callback, ok, path] {
+      if (callback) callback(ok, path);
+    });
+  }
+}
