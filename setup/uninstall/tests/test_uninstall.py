@@ -114,10 +114,21 @@ class Run:
     def classes_seen(self):
         return {w.get("class") for w in winetest.probe_windows(self.probe)}
 
-    def shot(self, name, window):
-        """Screenshot of the screen once `window` shows, and the window's part of it."""
-        shot = winetest.screenshot_when(name, lambda png: winetest.distinct_colours(png, window["root"]) > 4)
+    def shot(self, name, window, text_label=None):
+        """Screenshot of the screen once `window` shows, and the window's part of it. With
+        `text_label`, the named label must show its text (a box that lays its text out
+        into no room shows one colour there)."""
+        def ready(png):
+            if winetest.distinct_colours(png, window["root"]) <= 4:
+                return False
+            if text_label is None:
+                return True
+            rect = winetest.control(window, text_label)["rect"]
+            return rect[3] > rect[1] and winetest.distinct_colours(png, rect) > 4
+        shot = winetest.screenshot_when(name, ready)
         winetest.crop(shot, window["rect"], name + "-window")
+        if text_label is not None:
+            assert ready(shot), f"{text_label} shows no text in {name}"
 
 
 def shown(name):
@@ -153,7 +164,7 @@ class Removal(unittest.TestCase):
         confirm = run.window("CUninstallForm")
         self.assertEqual(winetest.control(confirm, "information")["text"], CONFIRM_TEXT)
         self.assertFalse(winetest.window_by_hwnd(run.probe, main["hwnd"])["enabled"])
-        run.shot("removal-confirm", confirm)
+        run.shot("removal-confirm", confirm, "information")
 
         # The taskbar's close request no longer closes the main window.
         self.assertEqual(winetest.wine([HELPER, "post-close", main["hwnd"]]).returncode, 0)
@@ -284,7 +295,7 @@ class WaysOut(unittest.TestCase):
                 self.assertEqual(winetest.control(prompt, "information")["text"], CLIENT_PROMPT)
                 self.assertEqual(winetest.control(prompt, "button_1")["text"], "确 定")
                 if not agree:
-                    run.shot("client-prompt", prompt)
+                    run.shot("client-prompt", prompt, "information")
                     winetest.click_control(prompt, "closebtn")
                     self.assertEqual(run.wait_exit(), 0)
                     self.assertIsNone(client.poll(), "client ended without consent")
@@ -316,7 +327,7 @@ class WaysOut(unittest.TestCase):
         box = run.window("MsgForm")
         self.assertEqual(winetest.control(box, "information")["text"], RUNNING_TIP)
         self.assertEqual(box["title"], "安装提示")
-        run.shot("another-installer-box", box)
+        run.shot("another-installer-box", box, "information")
         winetest.click_control(box, "button_1")
         self.assertEqual(run.wait_exit(), 0)
         self.assertNotIn("SetupForm", run.classes_seen())
