@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <vector>
+
 #include "ui/core/attribute_values.h"
 #include "base/win/scoped_handle.h"
 
@@ -18,16 +20,27 @@ ResourceState& State() {
   return state;
 }
 
+// Archive member names use '/', have no empty, "." or ".." parts ("form/../public/x.png"
+// is "public/x.png"; a ".." above the top is dropped).
 std::string NormaliseMemberPath(const std::wstring& path) {
-  std::wstring p;
-  p.reserve(path.size());
+  std::vector<std::wstring> parts;
+  std::wstring part;
+  auto flush = [&] {
+    if (part == L"..") {
+      if (!parts.empty()) parts.pop_back();
+    } else if (!part.empty() && part != L".") {
+      parts.push_back(part);
+    }
+    part.clear();
+  };
   for (wchar_t c : path) {
-    if (c == L'\\') c = L'/';
-    if (c == L'/' && !p.empty() && p.back() == L'/') continue;
-    p.push_back(c);
+    if (c == L'\\' || c == L'/') flush();
+    else part.push_back(c);
   }
-  while (!p.empty() && p.front() == L'/') p.erase(p.begin());
-  return WideToUtf8(p);
+  flush();
+  std::wstring joined;
+  for (size_t i = 0; i < parts.size(); ++i) joined += (i ? L"/" : L"") + parts[i];
+  return WideToUtf8(joined);
 }
 
 std::wstring NormaliseDiskPath(std::wstring path) {

@@ -1,10 +1,17 @@
-// Invariant: layout attribute texts, "global.xml" and the string table "gdstrings.ini" are
-// read the way skins write them, and anything malformed falls back instead of failing.
+// Invariant: layout attribute texts, "global.xml", the string table "gdstrings.ini" and the
+// skin's members and images are read the way skins write them, and anything malformed
+// falls back instead of failing.
 #include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <vector>
 
 #include "ui/core/attribute_values.h"
 #include "ui/core/global_manager.h"
+#include "ui/core/image.h"
 #include "ui/core/language_table.h"
+#include "ui/core/resource_files.h"
 
 namespace ui {
 namespace {
@@ -115,6 +122,59 @@ TEST(GlobalSkin, FontsColoursClassesInFileOrder) {
   ASSERT_NE(GlobalManager::ClassAttributes(L"btn"), nullptr);
   EXPECT_EQ(*GlobalManager::ClassAttributes(L"btn"), L"width=\"auto\"");
   GlobalManager::ReleaseFonts();
+}
+
+}  // namespace
+}  // namespace ui
+
+namespace ui {
+namespace {
+
+// An archive that serves given members and records what the kit asked for.
+class RecordingArchive : public SkinArchive {
+ public:
+  std::map<std::string, std::string> members;
+  std::vector<std::string> asked;
+  bool ReadMember(const std::string& member, std::string* data) override {
+    asked.push_back(member);
+    auto it = members.find(member);
+    if (it == members.end()) return false;
+    *data = it->second;
+    return true;
+  }
+};
+
+// 2 x 1 pixels: opaque red, then blue at half opacity.
+const char kTinyPng[] =
+    "\x89\x50\x4e\x47\x0d\x0a\x1a\x0a\x00\x00\x00\x0d\x49\x48\x44\x52\x00\x00\x00\x02\x00\x00\x00\x01\x08\x06\x00"
+    "\x00\x00\xf4\x22\x7f\x8a\x00\x00\x00\x0e\x49\x44\x41\x54\x78\x9c\x63\xf8\xcf\xc0\x00\x42\x0d\x00\x0f\x7a\x03"
+    "\x7e\x77\xe9\x7f\x97\x00\x00\x00\x00\x49\x45\x4e\x44\xae\x42\x60\x82";
+
+TEST(SkinResources, ArchivePathsImageLookupOrderAndAlpha) {
+  // Faults: "res/" + "\licence.rtf" or "../" not mapped to the member name; images not
+  // looked up in the window folder, the root and "public" in that order; transparency lost.
+  ASSERT_TRUE(GlobalManager::StartGdiplus());
+  auto archive = std::make_shared<RecordingArchive>();
+  archive->members["res/licence.rtf"] = "{\\rtf1 x}";
+  archive->members["res/public/close.png"] = std::string(kTinyPng, sizeof kTinyPng - 1);
+  ResourceFiles::SetSkinArchive(archive);
+  ResourceFiles::SetResourceRoot(L"res/");
+  std::string data;
+  EXPECT_TRUE(ResourceFiles::ReadZipMember(ResourceFiles::ResourceRoot() + L"\\licence.rtf", &data));
+  EXPECT_EQ(data, "{\\rtf1 x}");
+  EXPECT_TRUE(ResourceFiles::Read(L"form/../public/./close.png", &data));
+  EXPECT_EQ(archive->asked.back(), "res/public/close.png");
+
+  archive->asked.clear();
+  auto image = ImageCache::Find(L"close.png", L"form");
+  ASSERT_NE(image, nullptr);
+  EXPECT_EQ(archive->asked, (std::vector<std::string>{"res/form/close.png", "res/close.png", "res/public/close.png"}));
+  ASSERT_EQ(image->width(), 2);
+  EXPECT_EQ(image->pixels()[0], 0xFFFF0000u);
+  EXPECT_EQ(image->pixels()[1], 0x80000080u);  // premultiplied
+  EXPECT_EQ(ImageCache::Find(L"missing.png", L"form"), nullptr);
+  ImageCache::Clear();
+  ResourceFiles::SetSkinArchive(nullptr);
 }
 
 }  // namespace

@@ -110,6 +110,19 @@ class KitWindow(unittest.TestCase):
         self.assertLess(lines.index("event 29 closebtn"), lines.index("close 1"))
         self.assertEqual(lines[-1], "gone")
 
+    def test_close_can_be_refused_and_minimise_button_works(self):
+        h = self.host
+        # Faults: the handled flag of OnWmClose ignored (the window closes anyway); the
+        # built-in minimise button doing nothing.
+        h.click("keep_open")
+        h.wait_control("keep_open", lambda c: c["selected"], "keep open ticked")
+        winetest.key("Escape", window=h.refresh())
+        h.wait_line("close refused")
+        self.assertTrue(h.refresh()["alive"])
+        h.click("minbtn")
+        winetest.wait_for(lambda: h.refresh()["iconic"], what="minimised")
+        self.assertIsNone(h.proc.poll())
+
     def test_layout_places_controls_and_text_renders(self):
         h = self.host
         w = h.refresh()

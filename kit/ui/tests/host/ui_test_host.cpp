@@ -39,9 +39,12 @@ class DemoWindow : public ui::WindowImplBase {
     Log(L"ready");
   }
 
+  // The check box "keep_open" makes the window refuse to close (the handled flag).
   LRESULT OnWmClose(UINT, WPARAM wparam, LPARAM, bool& handled) override {
     Log(L"close " + std::to_wstring(wparam));
-    handled = false;
+    auto* keep = LookupControlAs<ui::CheckBox>(L"keep_open");
+    handled = keep && keep->IsChosen();
+    if (handled) Log(L"close refused");
     return 0;
   }
 
