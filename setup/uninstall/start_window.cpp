@@ -1,18 +1,22 @@
 // The uninstaller's first window, opened by MainThread::OnThreadInit.
 #include "frame/main_thread.h"
 
-#include "base/log/log.h"
-#include "frame/setup_threads.h"
+#include "window/prompts.h"
+#include "window/setup_form.h"
 
-// With another installer or uninstaller running, the box that says so; otherwise the main
-// window. The window kit's boxes and forms are not linked into this build yet, so the run
-// logs that and ends as if the window had closed.
+// With another installer or uninstaller running, only the box that says so; otherwise the
+// main window, centred on the work area and brought to the front.
 void OpenStartWindow(bool another_instance_running) {
   if (another_instance_running) {
-    KIT_LOG(nbase::LV_APP, "setup.cpp", 0, L"another installer is running");
-    OnAlreadyRunningBoxClosed(0);
+    ShowAlreadyRunningBox();
     return;
   }
-  KIT_LOG(nbase::LV_APP, "setup.cpp", 0, L"no window kit in this build");
-  PostQuitToUiThread();
+  auto* form = new SetupForm();
+  // Caption, system menu, sizing frame and minimise box (0x00CE0000).
+  HWND hwnd = form->CreateNativeWindow(nullptr, L"velmo.exe安装程序",
+                                       WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX, 0, true);
+  if (!hwnd) return;
+  form->CentreOverOwner();
+  form->ShowNativeWindow(true, true);
+  ::SetForegroundWindow(hwnd);
 }
