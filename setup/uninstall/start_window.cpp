@@ -1,6 +1,7 @@
 // The uninstaller's first window, opened by MainThread::OnThreadInit.
 #include "frame/main_thread.h"
 
+#include "frame/setup_threads.h"
 #include "window/prompts.h"
 #include "window/setup_form.h"
 
@@ -15,7 +16,10 @@ void OpenStartWindow(bool another_instance_running) {
   // Caption, system menu, sizing frame and minimise box (0x00CE0000).
   HWND hwnd = form->CreateNativeWindow(nullptr, L"velmo.exe安装程序",
                                        WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX, 0, true);
-  if (!hwnd) return;
+  if (!hwnd) {
+    PostQuitToUiThread();  // nothing to show: the program ends
+    return;
+  }
   form->CentreOverOwner();
   form->ShowNativeWindow(true, true);
   ::SetForegroundWindow(hwnd);

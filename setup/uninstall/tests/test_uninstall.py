@@ -255,7 +255,10 @@ class WaysOut(unittest.TestCase):
             run.click("SetupForm", "closebtn")
 
         def escape_main(run):
-            run.main_window()
+            main = run.main_window()
+            # A click on the window's footer (outside the caption band) gives it the keyboard.
+            left, top, right, bottom = main["root"]
+            winetest.click(left + 40, bottom - 30)
             winetest.key("Escape")
 
         def cancel_confirm(run):
@@ -273,9 +276,29 @@ class WaysOut(unittest.TestCase):
                 run = Run(exe, *args)
                 leave(run)
                 self.assertEqual(run.wait_exit(), 0)
-                time.sleep(3)  # a self-deletion would have run by now
+                time.sleep(2)  # a self-deletion would have run by now
                 self.assertTrue(winetest.host_path(exe).exists())
                 self.assert_nothing_removed()
+
+    def test_removal_window_closed_by_the_system_gives_back_the_main_window(self):
+        # Faults: the main window stays disabled (the program can no longer be used or
+        # left) after the removal window went by a system close; that close ends the
+        # program or starts a removal; the main window closes once a removal window opened.
+        run = Run(INSTALL_DIR + r"\uninstall.exe")
+        main = run.click("SetupForm", "btn_uninstall")
+        confirm = run.window("CUninstallForm")
+        self.assertEqual(winetest.wine([HELPER, "post-close", confirm["hwnd"]]).returncode, 0)
+        winetest.wait_window_gone(run.probe, confirm["hwnd"], timeout=WAIT)
+        main = run.window("SetupForm", lambda w: w["hwnd"] == main["hwnd"] and w["enabled"])
+        winetest.click_control(main, "closebtn")
+        winetest.key("Escape")
+        winetest.click_control(main, "btn_uninstall")
+        second = run.window("CUninstallForm", lambda w: w["hwnd"] != confirm["hwnd"])
+        self.assertIsNone(run.process.poll(), "the main window closed")
+        winetest.click_control(second, "btn_cancel")
+        self.assertEqual(run.wait_exit(), 0)
+        self.assertTrue(winetest.host_path(INSTALL_DIR + r"\uninstall.exe").exists())
+        self.assert_nothing_removed()
 
     def test_running_client_is_ended_only_after_the_user_agrees(self):
         # Faults: the removal window opens while the client runs; the client is ended
@@ -345,6 +368,23 @@ class WaysOut(unittest.TestCase):
         first.click("SetupForm", "closebtn")
         self.assertEqual(first.wait_exit(), 0)
         self.assert_nothing_removed()
+
+
+class Resources(unittest.TestCase):
+    def test_version_manifest_icon_and_skin(self):
+        # Faults: the program misdescribes itself (version block), asks for elevation or
+        # the old common controls, lacks its icon sizes, or carries the skin under another
+        # language or id (then the windows have no layouts).
+        exe = winetest.copy_into_prefix(UNINSTALL, r"C:\tools")
+        proc = winetest.wine([HELPER, "resources", exe])
+        self.assertEqual(proc.returncode, 0)
+        facts = set(proc.stdout.splitlines())
+        expected = {"version CompanyName=Corvane", "version FileDescription=卸载程序",
+                    "version ProductName=卸载程序", "version FileVersion=1.0.0.1",
+                    "version ProductVersion=1.0.0.1", "version InternalName=uninstall.exe",
+                    "version OriginalFilename=uninstall.exe", "manifest asInvoker=1",
+                    "manifest common-controls-6=1", "icon images=7", "skin language=2052"}
+        self.assertEqual(expected - facts, set(), proc.stdout)
 
 
 class GuardedFolder(unittest.TestCase):

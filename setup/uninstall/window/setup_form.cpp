@@ -16,7 +16,7 @@ SetupForm::SetupForm() {
   CSetupData::GetDefaultInstallDir();
 }
 
-SetupForm::~SetupForm() { MainWindowClosing = true; }
+SetupForm::~SetupForm() = default;
 
 LRESULT SetupForm::RouteWindowMessage(UINT message, WPARAM wparam, LPARAM lparam) {
   if (message == WM_KEYDOWN && wparam == VK_ESCAPE) {

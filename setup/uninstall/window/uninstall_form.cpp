@@ -38,7 +38,8 @@ void ShowUninstallForm(HWND owner) {
   auto* form = new CUninstallForm();
   // Caption, system menu and sizing frame (0x00CC0000); the kit removes the caption and
   // draws the frame itself.
-  form->CreateNativeWindow(owner, L"CUninstallForm", WS_CAPTION | WS_SYSMENU | WS_THICKFRAME, 0, true);
+  if (!form->CreateNativeWindow(owner, L"CUninstallForm", WS_CAPTION | WS_SYSMENU | WS_THICKFRAME, 0, true))
+    return;  // no window: the owner stays usable and its button can try again
   ::EnableWindow(owner, FALSE);
   form->CentreOverOwner();
   form->ShowNativeWindow(true, true);
