@@ -223,7 +223,12 @@ def hover(rect):
     """Moves the mouse into `rect` (l, t, r, b), near its top-left corner and clear of the
     controls there. Under Xvfb without a window manager the keyboard follows the mouse:
     keys reach the window under the pointer."""
-    xdotool("mousemove", "--sync", rect[0] + 6, rect[1] + 6)
+    x, y = rect[0] + 6, rect[1] + 6
+    # "--sync" waits for a motion event, which never comes when the pointer is there already.
+    here = xdotool("getmouselocation", "--shell").stdout
+    if f"X={x}\n" in here and f"Y={y}\n" in here:
+        return
+    xdotool("mousemove", "--sync", x, y)
     time.sleep(0.05)
 
 

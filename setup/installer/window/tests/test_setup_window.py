@@ -316,6 +316,9 @@ class FolderChecks(WindowTest):
         winetest.reg_add(APP_PATHS, "", "C:\\Old\\velmo\\velmo.exe")
         setup = self.start()
         self.assertEqual(setup.control("edit_path")["text"], "C:\\Old\\velmo\\")
+        # Before any install, Escape closes the window at once.
+        winetest.key("Escape", window=setup.form())
+        self.assertEqual(setup.wait_exit(), 0)
 
     def test_folder_that_cannot_be_made_shows_the_message(self):
         # Faults: the install going on without its folder; the message missing or naming
@@ -372,28 +375,50 @@ class RunningClient(WindowTest):
 
 
 class DuringInstall(WindowTest):
+    # Many small files: their extraction takes several seconds even on a fast machine.
+    PARTS = 3000
+
     def test_closing_while_installing_keeps_the_window_and_the_install_finishes(self):
         # Faults: the close button, Escape or Alt+F4 closing the window (and ending the
-        # process) in the middle of the extraction; a half-installed client.
+        # process) in the middle of the extraction; a half-installed client; a slideshow
+        # that does not advance on the progress page or goes on after it.
         files = {"velmo.exe": SAMPLE_CLIENT}
-        files.update({f"resources/part{i:04}.bin": A.random_bytes(24 * 1024, i) for i in range(1500)})
+        files.update({f"resources/part{i:04}.bin": A.random_bytes(1024, i) for i in range(self.PARTS)})
         setup = self.start(payload=pack_payload("big", files))
         setup.type_folder("C:\\Big")
         setup.click("setup")
         setup.wait_page("page_installing")
-        winetest.click_control(setup.form(), "closebtn")
-        winetest.key("Escape")
-        winetest.key("alt+F4")
+        started = time.monotonic()
+        form = setup.form()
+        winetest.click_control(form, "closebtn")
+        winetest.key("Escape", window=form)
+        winetest.key("alt+F4", window=form)
         time.sleep(0.5)
         self.assertIsNone(setup.proc.poll(), "the installer ended during the install")
         self.assertEqual(setup.shown_page(), "page_installing",
                          "the install ended before the close attempts; make the payload bigger")
         self.assertEqual(setup.live_boxes(), [])
-        setup.wait_page("page_install_completed", timeout=600)
-        self.assertEqual(len(list(winetest.host_path("C:\\Big\\velmo\\resources").iterdir())), 1500)
+
+        slides = []  # (seconds since the progress page showed, slide) while it shows
+        def completed():
+            form = setup.form()
+            if winetest.control(form, "page_installing")["shown"]:
+                slides.append((time.monotonic() - started, winetest.control(form, "image_list")["page"]))
+            return winetest.control(form, "page_install_completed")["shown"]
+        winetest.wait_for(completed, timeout=600, interval=0.25, what="completed page")
+        self.assertEqual(len(list(winetest.host_path("C:\\Big\\velmo\\resources").iterdir())), self.PARTS)
         self.assert_registered("C:\\Big\\velmo\\")
-        # On the completed page the close button closes at once.
-        setup.click("closebtn")
+        advances = sum(1 for (_, a), (_, b) in zip(slides, slides[1:]) if a != b)
+        shown_for = slides[-1][0] if slides else 0
+        self.assertLessEqual(advances, shown_for // 5 + 1, slides)
+        if shown_for > 6:
+            self.assertGreaterEqual(advances, 1, slides)
+        last_slide = setup.control("image_list")["page"]
+        time.sleep(6)
+        self.assertEqual(setup.control("image_list")["page"], last_slide, "the slideshow goes on")
+
+        # On the completed page the window closes at once (so the keys above did reach it).
+        winetest.key("alt+F4", window=setup.form())
         self.assertEqual(setup.wait_exit(), 0)
 
     def test_payload_without_the_client_fails_back_to_the_first_page(self):
