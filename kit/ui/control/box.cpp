@@ -5,6 +5,25 @@
 
 namespace ui {
 
+namespace {
+
+// `size` less the widths of `edges`, never negative.
+Size InsideEdges(Size size, const Edges& edges) {
+  return {std::max(0, size.cx - edges.left - edges.right), std::max(0, size.cy - edges.top - edges.bottom)};
+}
+
+// The room `child` asks for within `available`, margins included; a stretched length counts
+// as its minimum.
+Size OuterExtent(Control& child, Size available) {
+  const Edges& m = child.OuterMargin();
+  Size s = child.MeasureDesiredSize(InsideEdges(available, m));
+  if (child.FixedWidth() == kLengthStretch) s.cx = child.MinWidth();
+  if (child.FixedHeight() == kLengthStretch) s.cy = child.MinHeight();
+  return {s.cx + m.left + m.right, s.cy + m.top + m.bottom};
+}
+
+}  // namespace
+
 Box::Box() = default;
 
 Box::~Box() {
@@ -83,7 +102,7 @@ void Box::PlaceAt(const Rect& rect) {
 
 void Box::PlaceInArea(Control* child, const Rect& area) {
   const Edges& m = child->OuterMargin();
-  Size avail{std::max(0, area.Width() - m.left - m.right), std::max(0, area.Height() - m.top - m.bottom)};
+  Size avail = InsideEdges({area.Width(), area.Height()}, m);
   Size size = child->MeasureDesiredSize(avail);
   int x = area.left + m.left;
   if (child->HAlign() == HorizontalAlign::kCenter) x = area.left + m.left + (avail.cx - size.cx) / 2;
@@ -104,21 +123,16 @@ Size Box::ChildrenExtent(Size available) {
   Size extent{};
   for (auto& child : children_) {
     if (!child->IsShown()) continue;
-    const Edges& m = child->OuterMargin();
-    Size avail{std::max(0, available.cx - m.left - m.right), std::max(0, available.cy - m.top - m.bottom)};
-    Size s = child->MeasureDesiredSize(avail);
-    if (child->FixedWidth() == kLengthStretch) s.cx = child->MinWidth();
-    if (child->FixedHeight() == kLengthStretch) s.cy = child->MinHeight();
-    extent.cx = std::max(extent.cx, s.cx + m.left + m.right);
-    extent.cy = std::max(extent.cy, s.cy + m.top + m.bottom);
+    Size outer = OuterExtent(*child, available);
+    extent.cx = std::max(extent.cx, outer.cx);
+    extent.cy = std::max(extent.cy, outer.cy);
   }
   return extent;
 }
 
 Size Box::ContentSize(Size available) {
   const Edges& p = padding_;
-  Size inner{std::max(0, available.cx - p.left - p.right), std::max(0, available.cy - p.top - p.bottom)};
-  Size extent = ChildrenExtent(inner);
+  Size extent = ChildrenExtent(InsideEdges(available, p));
   Size own = Control::ContentSize(available);
   return {std::max(own.cx, extent.cx + p.left + p.right), std::max(own.cy, extent.cy + p.top + p.bottom)};
 }
@@ -160,134 +174,124 @@ void Box::CollectControls(std::vector<Control*>* out) {
 
 namespace {
 
-// One axis of a row or column layout.
-struct AxisItem {
+// Reads a row (horizontal) or a column (vertical) along its line, so that HBox and VBox share
+// one layout: "main" runs along the line, "cross" across it.
+struct LineAxis {
+  bool horizontal;
+
+  int Main(Size s) const { return horizontal ? s.cx : s.cy; }
+  int Cross(Size s) const { return horizontal ? s.cy : s.cx; }
+  Size FromMainCross(int main, int cross) const {
+    return horizontal ? Size{main, cross} : Size{cross, main};
+  }
+  int MainMargins(const Edges& m) const { return horizontal ? m.left + m.right : m.top + m.bottom; }
+  int MainLead(const Edges& m) const { return horizontal ? m.left : m.top; }
+  int MainTrail(const Edges& m) const { return horizontal ? m.right : m.bottom; }
+  int CrossLead(const Edges& m) const { return horizontal ? m.top : m.left; }
+  int CrossTrail(const Edges& m) const { return horizontal ? m.bottom : m.right; }
+  int MainStart(const Rect& r) const { return horizontal ? r.left : r.top; }
+  int CrossStart(const Rect& r) const { return horizontal ? r.top : r.left; }
+  int CrossEnd(const Rect& r) const { return horizontal ? r.bottom : r.right; }
+  Rect MakeRect(int main_pos, int cross_pos, int main_len, int cross_len) const {
+    return horizontal ? Rect::FromSize(main_pos, cross_pos, main_len, cross_len)
+                      : Rect::FromSize(cross_pos, main_pos, cross_len, main_len);
+  }
+
+  bool Stretches(const Control& c) const {
+    return (horizontal ? c.FixedWidth() : c.FixedHeight()) == kLengthStretch;
+  }
+  int ClampMain(const Control& c, int length) const {
+    return horizontal ? std::max(c.MinWidth(), std::min(c.MaxWidth(), length))
+                      : std::max(c.MinHeight(), std::min(c.MaxHeight(), length));
+  }
+  bool CrossCentred(const Control& c) const {
+    return horizontal ? c.VAlign() == VerticalAlign::kCenter : c.HAlign() == HorizontalAlign::kCenter;
+  }
+  bool CrossAtEnd(const Control& c) const {
+    return horizontal ? c.VAlign() == VerticalAlign::kBottom : c.HAlign() == HorizontalAlign::kRight;
+  }
+};
+
+constexpr LineAxis kRow{true};
+constexpr LineAxis kColumn{false};
+
+// A shown child of a line and its length along the line.
+struct LineItem {
   Control* control;
-  int main = 0;        // size along the axis
+  int main = 0;
   bool stretch = false;
 };
 
+// Fixed and automatic children take their own length, stretched children share what is left
+// (the last one takes the remainder), and `gap` pixels separate neighbours.
+void LayoutLine(const std::vector<std::unique_ptr<Control>>& children, const Rect& area,
+                LineAxis axis, int gap) {
+  const Size area_size{area.Width(), area.Height()};
+  std::vector<LineItem> items;
+  int used = 0;
+  int stretch_count = 0;
+  for (auto& child : children) {
+    if (!child->IsShown()) continue;
+    const Edges& m = child->OuterMargin();
+    LineItem item{child.get()};
+    if (axis.Stretches(*child)) {
+      item.stretch = true;
+      ++stretch_count;
+    } else {
+      item.main = axis.Main(child->MeasureDesiredSize(InsideEdges(area_size, m)));
+      used += item.main;
+    }
+    used += axis.MainMargins(m);
+    items.push_back(item);
+  }
+  if (items.size() > 1) used += gap * static_cast<int>(items.size() - 1);
+  const int left_over = std::max(0, axis.Main(area_size) - used);
+  int pos = axis.MainStart(area);
+  int stretched_seen = 0;
+  for (auto& item : items) {
+    Control* c = item.control;
+    const Edges& m = c->OuterMargin();
+    if (item.stretch) {
+      int share = left_over / stretch_count + (++stretched_seen == stretch_count ? left_over % stretch_count : 0);
+      item.main = axis.ClampMain(*c, share);
+    }
+    const int avail_cross = std::max(0, axis.Cross(area_size) - axis.CrossLead(m) - axis.CrossTrail(m));
+    const int cross = axis.Cross(c->MeasureDesiredSize(axis.FromMainCross(item.main, avail_cross)));
+    int cross_pos = axis.CrossStart(area) + axis.CrossLead(m);
+    if (axis.CrossCentred(*c)) cross_pos += (avail_cross - cross) / 2;
+    else if (axis.CrossAtEnd(*c)) cross_pos = axis.CrossEnd(area) - axis.CrossTrail(m) - cross;
+    pos += axis.MainLead(m);
+    c->PlaceAt(axis.MakeRect(pos, cross_pos, item.main, cross));
+    pos += item.main + axis.MainTrail(m) + gap;
+  }
+}
+
+// The children's lengths and margins summed along the line, plus the gaps; the largest across.
+Size LineExtent(const std::vector<std::unique_ptr<Control>>& children, Size available,
+                LineAxis axis, int gap) {
+  int main = 0;
+  int cross = 0;
+  int count = 0;
+  for (auto& child : children) {
+    if (!child->IsShown()) continue;
+    Size outer = OuterExtent(*child, available);
+    main += axis.Main(outer);
+    cross = std::max(cross, axis.Cross(outer));
+    ++count;
+  }
+  if (count > 1) main += gap * (count - 1);
+  return axis.FromMainCross(main, cross);
+}
+
 }  // namespace
 
-void HBox::LayoutChildren(const Rect& area) {
-  std::vector<AxisItem> items;
-  int used = 0;
-  int stretch_count = 0;
-  for (auto& child : children_) {
-    if (!child->IsShown()) continue;
-    const Edges& m = child->OuterMargin();
-    AxisItem item{child.get()};
-    if (child->FixedWidth() == kLengthStretch) {
-      item.stretch = true;
-      ++stretch_count;
-    } else {
-      Size avail{std::max(0, area.Width() - m.left - m.right), std::max(0, area.Height() - m.top - m.bottom)};
-      item.main = child->MeasureDesiredSize(avail).cx;
-      used += item.main;
-    }
-    used += m.left + m.right;
-    items.push_back(item);
-  }
-  if (items.size() > 1) used += ChildMargin() * static_cast<int>(items.size() - 1);
-  int left_over = std::max(0, area.Width() - used);
-  int x = area.left;
-  int stretched_seen = 0;
-  for (auto& item : items) {
-    Control* c = item.control;
-    const Edges& m = c->OuterMargin();
-    if (item.stretch) {
-      int share = left_over / stretch_count + (++stretched_seen == stretch_count ? left_over % stretch_count : 0);
-      item.main = std::max(c->MinWidth(), std::min(c->MaxWidth(), share));
-    }
-    int avail_h = std::max(0, area.Height() - m.top - m.bottom);
-    Size size = c->MeasureDesiredSize({item.main, avail_h});
-    int h = size.cy;
-    int y = area.top + m.top;
-    if (c->VAlign() == VerticalAlign::kCenter) y = area.top + m.top + (avail_h - h) / 2;
-    else if (c->VAlign() == VerticalAlign::kBottom) y = area.bottom - m.bottom - h;
-    x += m.left;
-    c->PlaceAt(Rect::FromSize(x, y, item.main, h));
-    x += item.main + m.right + ChildMargin();
-  }
-}
+void HBox::LayoutChildren(const Rect& area) { LayoutLine(children_, area, kRow, ChildMargin()); }
 
-Size HBox::ChildrenExtent(Size available) {
-  Size extent{};
-  int count = 0;
-  for (auto& child : children_) {
-    if (!child->IsShown()) continue;
-    const Edges& m = child->OuterMargin();
-    Size avail{std::max(0, available.cx - m.left - m.right), std::max(0, available.cy - m.top - m.bottom)};
-    Size s = child->MeasureDesiredSize(avail);
-    if (child->FixedWidth() == kLengthStretch) s.cx = child->MinWidth();
-    if (child->FixedHeight() == kLengthStretch) s.cy = child->MinHeight();
-    extent.cx += s.cx + m.left + m.right;
-    extent.cy = std::max(extent.cy, s.cy + m.top + m.bottom);
-    ++count;
-  }
-  if (count > 1) extent.cx += ChildMargin() * (count - 1);
-  return extent;
-}
+Size HBox::ChildrenExtent(Size available) { return LineExtent(children_, available, kRow, ChildMargin()); }
 
-void VBox::LayoutChildren(const Rect& area) {
-  std::vector<AxisItem> items;
-  int used = 0;
-  int stretch_count = 0;
-  for (auto& child : children_) {
-    if (!child->IsShown()) continue;
-    const Edges& m = child->OuterMargin();
-    AxisItem item{child.get()};
-    if (child->FixedHeight() == kLengthStretch) {
-      item.stretch = true;
-      ++stretch_count;
-    } else {
-      Size avail{std::max(0, area.Width() - m.left - m.right), std::max(0, area.Height() - m.top - m.bottom)};
-      item.main = child->MeasureDesiredSize(avail).cy;
-      used += item.main;
-    }
-    used += m.top + m.bottom;
-    items.push_back(item);
-  }
-  if (items.size() > 1) used += ChildMargin() * static_cast<int>(items.size() - 1);
-  int left_over = std::max(0, area.Height() - used);
-  int y = area.top;
-  int stretched_seen = 0;
-  for (auto& item : items) {
-    Control* c = item.control;
-    const Edges& m = c->OuterMargin();
-    if (item.stretch) {
-      int share = left_over / stretch_count + (++stretched_seen == stretch_count ? left_over % stretch_count : 0);
-      item.main = std::max(c->MinHeight(), std::min(c->MaxHeight(), share));
-    }
-    int avail_w = std::max(0, area.Width() - m.left - m.right);
-    Size size = c->MeasureDesiredSize({avail_w, item.main});
-    int w = size.cx;
-    int x = area.left + m.left;
-    if (c->HAlign() == HorizontalAlign::kCenter) x = area.left + m.left + (avail_w - w) / 2;
-    else if (c->HAlign() == HorizontalAlign::kRight) x = area.right - m.right - w;
-    y += m.top;
-    c->PlaceAt(Rect::FromSize(x, y, w, item.main));
-    y += item.main + m.bottom + ChildMargin();
-  }
-}
+void VBox::LayoutChildren(const Rect& area) { LayoutLine(children_, area, kColumn, ChildMargin()); }
 
-Size VBox::ChildrenExtent(Size available) {
-  Size extent{};
-  int count = 0;
-  for (auto& child : children_) {
-    if (!child->IsShown()) continue;
-    const Edges& m = child->OuterMargin();
-    Size avail{std::max(0, available.cx - m.left - m.right), std::max(0, available.cy - m.top - m.bottom)};
-    Size s = child->MeasureDesiredSize(avail);
-    if (child->FixedWidth() == kLengthStretch) s.cx = child->MinWidth();
-    if (child->FixedHeight() == kLengthStretch) s.cy = child->MinHeight();
-    extent.cy += s.cy + m.top + m.bottom;
-    extent.cx = std::max(extent.cx, s.cx + m.left + m.right);
-    ++count;
-  }
-  if (count > 1) extent.cy += ChildMargin() * (count - 1);
-  return extent;
-}
+Size VBox::ChildrenExtent(Size available) { return LineExtent(children_, available, kColumn, ChildMargin()); }
 
 void TabBox::ApplyAttribute(const std::wstring& name, const std::wstring& value) {
   if (name == L"selectedid") {
