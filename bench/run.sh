@@ -12,7 +12,7 @@ dist=${VELMO_DIST_DIR:-$repo/build/dist}
 export VELMO_TEST_ROOT=$repo/build/bench
 rm -rf "$VELMO_TEST_ROOT/run"
 export VELMO_SOURCE_DIR=$repo VELMO_BUILD_DIR=$build VELMO_DIST_DIR=$dist
-export PYTHONPATH=$repo/tests/lib:$repo/setup/sevenzip/tests PYTHONDONTWRITEBYTECODE=1
+export PYTHONPATH=$repo/tests/lib PYTHONDONTWRITEBYTECODE=1
 export BENCH_RUNS=${1:-5}
 export BENCH_SETUP=$dist/velmo_setup.exe
 export BENCH_7ZR=$build/setup/sevenzip/7zr.exe

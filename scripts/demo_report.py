@@ -4,23 +4,22 @@ Used by scripts/demo.sh inside scripts/wine-test.sh (which sets up the prefix)."
 import re
 import sys
 import time
-from pathlib import Path
 
 import winetest
+from installation import APP_PATHS, PROTOCOL, PROTOCOL_CLASSES, RUN, UNINSTALL_KEY
 
-APP_PATHS = r"HKCU\Software\Microsoft\Windows\CurrentVersion\App Paths\velmo.exe"
 REGISTRY = [
     (APP_PATHS, ""),
-    (r"HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Pelaro", "DisplayName"),
-    (r"HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Pelaro", "UninstallString"),
-    (r"HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Pelaro", "DisplayIcon"),
-    (r"HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Pelaro", "DisplayVersion"),
-    (r"HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Pelaro", "Publisher"),
-    (r"HKCU\Software\Microsoft\Windows\CurrentVersion\Run", "redovodu"),
-    (r"HKCR\velmo", ""),
-    (r"HKCR\velmo", "URL Protocol"),
-    (r"HKCR\velmo\shell\open\command", ""),
-    (r"HKLM\SOFTWARE\Classes\velmo\shell\open\command", ""),
+    (UNINSTALL_KEY, "DisplayName"),
+    (UNINSTALL_KEY, "UninstallString"),
+    (UNINSTALL_KEY, "DisplayIcon"),
+    (UNINSTALL_KEY, "DisplayVersion"),
+    (UNINSTALL_KEY, "Publisher"),
+    (RUN, "redovodu"),
+    (PROTOCOL, ""),
+    (PROTOCOL, "URL Protocol"),
+    (PROTOCOL + r"\shell\open\command", ""),
+    (PROTOCOL_CLASSES + r"\shell\open\command", ""),
 ]
 
 

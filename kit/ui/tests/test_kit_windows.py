@@ -3,7 +3,6 @@ layout puts them, and real clicks and keys drive buttons, the edit, check boxes,
 groups, the progress bar, the tab box, visibility and input state; "closebtn" and Escape
 close the window with their codes. Layered (per-pixel alpha) and plain windows both paint."""
 import os
-import subprocess
 import time
 import unittest
 from pathlib import Path

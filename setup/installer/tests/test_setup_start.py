@@ -6,10 +6,8 @@ the single-instance mutex shows only the box that says so and ends with exit cod
 box closes, however it is closed."""
 import os
 import re
-import shutil
 import time
 import unittest
-from pathlib import Path
 
 import winetest
 

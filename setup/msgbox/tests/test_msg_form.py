@@ -3,8 +3,6 @@
 1, 2 and 4 by its three buttons; plus 0x40 when the layout's check box is ticked. Its owner
 is disabled while it is open and enabled again when the answer arrives, on the UI thread
 (thread 1). Its texts are string-table ids or literal text, and its buttons look as asked."""
-import os
-import time
 import unittest
 from pathlib import Path
 

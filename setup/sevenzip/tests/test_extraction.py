@@ -9,13 +9,11 @@ destination folder.
 import os
 import re
 import shutil
-import sys
 import unittest
 from pathlib import Path
 
-sys.path.insert(0, str(Path(__file__).resolve().parent))
-import archives as A  # noqa: E402
-import winetest  # noqa: E402
+import archives as A
+import winetest
 
 TOOL = Path(os.environ["EXTRACT_TOOL"])
 SEVEN_ZR = Path(os.environ["SEVEN_ZR"])

@@ -17,16 +17,14 @@ import unittest
 from pathlib import Path
 
 import winetest
+from installation import (APP_PATHS, PROTOCOL, RUN, UNINSTALL_KEY, public_desktop_link, read_log, start_menu,
+                          user_desktop_link)
 
 SETUP = Path(os.environ["VELMO_SETUP_EXE"])
 UNINSTALL = Path(os.environ["VELMO_UNINSTALL_EXE"])
 HELPER = Path(os.environ["UNINSTALL_TEST_HELPER"])
 HOLD_MUTEX = Path(os.environ["VELMO_HOLD_MUTEX_EXE"])
 
-APP_PATHS = r"HKCU\Software\Microsoft\Windows\CurrentVersion\App Paths\velmo.exe"
-UNINSTALL_KEY = r"HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Pelaro"
-RUN = r"HKCU\Software\Microsoft\Windows\CurrentVersion\Run"
-PROTOCOL = r"HKCR\velmo"
 PERSISTED = (r"HKCU\Software\Microsoft\Windows NT\CurrentVersion\AppCompatFlags"
              r"\Compatibility Assistant\Persisted")
 REMOVED_KEYS = (APP_PATHS, UNINSTALL_KEY, PROTOCOL)
@@ -40,23 +38,12 @@ CONFIRM_TEXT = "您确认要完全移除Pelaro，及其所有组件？"
 WAIT = 60  # seconds for anything a window or process does; the CI machine may be loaded
 
 
-def user_folder(*parts):
-    return "\\".join([f"C:\\users\\{winetest.user_name()}", *parts])
-
-
 def shortcuts():
-    start_menu = user_folder("AppData", "Roaming", "Microsoft", "Windows", "Start Menu", "Programs")
-    return [start_menu + "\\Pelaro", start_menu + "\\Pelaro.lnk", r"C:\users\Public\Desktop\Pelaro.lnk",
-            user_folder("Desktop", "Pelaro.lnk")]
-
-
-def log_path():
-    return winetest.host_path(winetest.local_appdata() + "\\vuz_oruzu_zad.txt")
+    return [start_menu() + "\\Pelaro", start_menu() + "\\Pelaro.lnk", public_desktop_link(), user_desktop_link()]
 
 
 def log_text():
-    path = log_path()
-    return path.read_bytes().decode("utf-8", "replace") if path.exists() else ""
+    return read_log(winetest.local_appdata())
 
 
 def tree(win_dir):
@@ -81,7 +68,7 @@ def install():
     proc = winetest.wine([setup, "/S", f"/D={INSTALL_DIR}"], timeout=300)
     assert proc.returncode == 0, f"silent install failed: {proc.returncode}\n{proc.stdout}"
     winetest.wait_idle()
-    setup_log = winetest.host_path(r"C:\setup\vuz_oruzu_zad.txt").read_text(encoding="utf-8", errors="replace")
+    setup_log = read_log(r"C:\setup")
     assert winetest.host_path(INSTALL_DIR + r"\uninstall.exe").exists(), (tree(INSTALL_DIR), setup_log)
 
 

@@ -9,46 +9,21 @@ touches nothing.
 """
 import os
 import shutil
-import subprocess
-import sys
-import tempfile
 import time
 import unittest
 from pathlib import Path
 
-sys.path.insert(0, str(Path(os.environ["VELMO_SOURCE_DIR"]) / "setup" / "sevenzip" / "tests"))
-import archives as A  # noqa: E402
-import winetest  # noqa: E402
+import archives as A
+import winetest
+from installation import (RUN, InstallationChecks, client_started, default_install_dir, payload_tree, read_log,
+                          reset_machine, start_client)
 
 SETUP = Path(os.environ["VELMO_SETUP_EXE"])
 PAYLOAD = Path(os.environ["VELMO_PAYLOAD_ARCHIVE"])
 PAYLOAD_TOOL = Path(os.environ["PAYLOAD_TOOL"])
 SAMPLE_CLIENT = Path(os.environ["SAMPLE_CLIENT"])
 
-APP_PATHS = r"HKCU\Software\Microsoft\Windows\CurrentVersion\App Paths\velmo.exe"
-UNINSTALL = r"HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Pelaro"
-RUN = r"HKCU\Software\Microsoft\Windows\CurrentVersion\Run"
-PROTOCOL = r"HKCR\velmo"
 EXIT_NO_FOLDER, EXIT_CLIENT_RUNNING, EXIT_NO_PAYLOAD, EXIT_EXTRACT_FAILED = 2, 3, 4, 5
-
-
-def payload_tree():
-    with tempfile.TemporaryDirectory() as tmp:
-        subprocess.run([A.seven_zip_command(), "x", "-y", f"-o{tmp}", str(PAYLOAD)], check=True,
-                       stdout=subprocess.DEVNULL)
-        return A.read_tree(tmp)
-
-
-def user_folder(*parts):
-    return "\\".join([f"C:\\users\\{winetest.user_name()}", *parts])
-
-
-def start_menu():
-    return user_folder("AppData", "Roaming", "Microsoft", "Windows", "Start Menu", "Programs")
-
-
-def default_install_dir():
-    return user_folder("AppData", "Local", "corvane", "velmo") + "\\"
 
 
 class Installer:
@@ -71,62 +46,16 @@ class Installer:
         return proc
 
     def log(self):
-        path = winetest.host_path(self.folder + "\\vuz_oruzu_zad.txt")
-        return path.read_bytes().decode("utf-8", "replace") if path.exists() else ""
+        return read_log(self.folder)
 
 
 def installed_tree(install_dir):
     return A.read_tree(winetest.host_path(install_dir))
 
 
-def reset_world():
-    """Removes what an earlier case installed: each case starts on a clean machine."""
-    for key in (APP_PATHS, UNINSTALL, PROTOCOL, r"HKLM\SOFTWARE\Classes\velmo"):
-        winetest.wine(["reg", "delete", key, "/f"])
-    winetest.wine(["reg", "delete", RUN, "/v", "redovodu", "/f"])
-    subprocess.run(["wineserver", "-k"], check=False)  # clients left running by a case
-    drive_c = winetest.PREFIX / "drive_c"
-    for path in [winetest.host_path(default_install_dir()).parent, winetest.host_path(start_menu()) / "Pelaro",
-                 winetest.host_path(start_menu()) / "Pelaro.lnk", drive_c / "users" / "Public" / "Desktop" / "Pelaro.lnk",
-                 winetest.host_path(user_folder("Desktop", "Pelaro.lnk"))] + \
-            [p for p in drive_c.iterdir() if p.name not in ("windows", "users", "Program Files", "ProgramData")]:
-        if path.is_dir():
-            shutil.rmtree(path)
-        elif path.exists():
-            path.unlink()
-
-
-class SilentInstall(unittest.TestCase):
+class SilentInstall(InstallationChecks, unittest.TestCase):
     def setUp(self):
-        reset_world()
-
-    def assert_registered(self, install_dir):
-        exe = install_dir + "velmo.exe"
-        self.assertEqual(winetest.reg_query(APP_PATHS, ""), exe)
-        self.assertEqual(winetest.reg_query(UNINSTALL, "DisplayName"), "Pelaro")
-        self.assertEqual(winetest.reg_query(UNINSTALL, "UninstallString"), install_dir + "uninstall.exe")
-        self.assertEqual(winetest.reg_query(UNINSTALL, "DisplayIcon"), exe)
-        self.assertEqual(winetest.reg_query(UNINSTALL, "DisplayVersion"), "1.0.0.0")
-        self.assertEqual(winetest.reg_query(UNINSTALL, "Publisher"), "Corvane")
-        self.assertEqual(winetest.reg_query(RUN, "redovodu"), f'"{exe}" \\autorun 1')
-        self.assertEqual(winetest.reg_query(PROTOCOL, ""), "URL Protocol")
-        self.assertEqual(winetest.reg_query(PROTOCOL, "URL Protocol"), exe)
-        self.assertEqual(winetest.reg_query(PROTOCOL + r"\shell\open\command", ""), f'"{exe}" "%1"')
-        self.assertEqual(winetest.reg_query(r"HKLM\SOFTWARE\Classes\velmo\shell\open\command", ""),
-                         f'"{exe}" "%1"')
-
-    def assert_shortcuts(self):
-        for lnk in (start_menu() + "\\Pelaro\\卸载Pelaro.lnk", start_menu() + "\\Pelaro\\Pelaro.lnk",
-                    start_menu() + "\\Pelaro.lnk", "C:\\users\\Public\\Desktop\\Pelaro.lnk"):
-            self.assertTrue(winetest.host_path(lnk).is_file(), lnk)
-        # The public desktop took the shortcut: none on the user's own desktop.
-        self.assertFalse(winetest.host_path(user_folder("Desktop", "Pelaro.lnk")).exists())
-
-    def assert_not_registered(self):
-        self.assertIsNone(winetest.reg_query(APP_PATHS, ""))
-        self.assertIsNone(winetest.reg_query(UNINSTALL))
-        self.assertIsNone(winetest.reg_query(RUN, "redovodu"))
-        self.assertFalse(winetest.host_path(start_menu() + "\\Pelaro.lnk").exists())
+        reset_machine()
 
     def test_default_folder(self):
         # Catches: a wrong default folder, missing or altered files, a missing registry
@@ -136,7 +65,7 @@ class SilentInstall(unittest.TestCase):
         proc = setup.run()
         self.assertEqual(proc.returncode, 0, proc.stdout + proc.stderr)
         install_dir = default_install_dir()
-        self.assertEqual(installed_tree(install_dir), payload_tree())
+        self.assertEqual(installed_tree(install_dir), payload_tree(PAYLOAD))
         self.assert_registered(install_dir)
         self.assert_shortcuts()
         self.assertIsNone(winetest.reg_query(RUN, "cvim"))
@@ -159,7 +88,7 @@ class SilentInstall(unittest.TestCase):
         proc = setup.run("/D=C:\\Apps")
         self.assertEqual(proc.returncode, 0, proc.stdout)
         install_dir = "C:\\Apps\\velmo\\"
-        self.assertEqual(installed_tree(install_dir), payload_tree())
+        self.assertEqual(installed_tree(install_dir), payload_tree(PAYLOAD))
         self.assert_registered(install_dir)
         self.assert_shortcuts()
         self.assertIn("new_setup_path: C:\\Apps\r\n", setup.log())
@@ -169,7 +98,7 @@ class SilentInstall(unittest.TestCase):
         (winetest.host_path(install_dir) / "velmo.exe").write_bytes(b"damaged")
         proc = setup.run()  # no /D: the earlier installation's folder
         self.assertEqual(proc.returncode, 0, proc.stdout)
-        self.assertEqual(installed_tree(install_dir), payload_tree())
+        self.assertEqual(installed_tree(install_dir), payload_tree(PAYLOAD))
         self.assertFalse(stale.exists())
         self.assert_registered(install_dir)
         self.assertFalse(winetest.host_path(default_install_dir()).exists())
@@ -181,17 +110,13 @@ class SilentInstall(unittest.TestCase):
         clients = []
         for folder, name in (("C:\\elsewhere", "velmo.exe"), (install_dir.rstrip("\\"), "velmo.exe"),
                              ("C:\\elsewhere", "redovodu.exe")):
-            target = winetest.host_path(folder) / name
-            target.parent.mkdir(parents=True, exist_ok=True)
-            shutil.copy(SAMPLE_CLIENT, target)
-            clients.append(winetest.start([f"{folder}\\{name}", "--stay"]))
-        winetest.wait_for(lambda: winetest.host_path(install_dir + "velmo_started.txt").exists(),
-                          what="dummy client started")
+            clients.append(start_client(SAMPLE_CLIENT, folder, name))
+        winetest.wait_for(lambda: client_started(install_dir), what="dummy client started")
         proc = Installer().run(f"/D={install_dir}")
         self.assertEqual(proc.returncode, 0, proc.stdout)
         for client in clients:
             self.assertIsNotNone(client.poll(), "a client process still runs")
-        self.assertEqual(installed_tree(install_dir), payload_tree())
+        self.assertEqual(installed_tree(install_dir), payload_tree(PAYLOAD))
         self.assert_registered(install_dir)
 
     def test_folder_that_cannot_be_made_touches_nothing(self):

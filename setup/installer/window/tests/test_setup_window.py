@@ -10,26 +10,20 @@ XP) shows its message and leaves the machine as the message says.
 """
 import os
 import shutil
-import subprocess
-import sys
-import tempfile
 import time
 import unittest
 from pathlib import Path
 
-sys.path.insert(0, str(Path(os.environ["VELMO_SOURCE_DIR"]) / "setup" / "sevenzip" / "tests"))
-import archives as A  # noqa: E402
-import winetest  # noqa: E402
+import archives as A
+import winetest
+from installation import (APP_PATHS, InstallationChecks, client_started, default_install_dir, payload_tree,
+                          read_log, reset_machine, start_client)
 
 SETUP = Path(os.environ["VELMO_SETUP_EXE"])
 PAYLOAD = Path(os.environ["VELMO_PAYLOAD_ARCHIVE"])
 PAYLOAD_TOOL = Path(os.environ["PAYLOAD_TOOL"])
 SAMPLE_CLIENT = Path(os.environ["SAMPLE_CLIENT"])
 
-APP_PATHS = r"HKCU\Software\Microsoft\Windows\CurrentVersion\App Paths\velmo.exe"
-UNINSTALL = r"HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Pelaro"
-RUN = r"HKCU\Software\Microsoft\Windows\CurrentVersion\Run"
-PROTOCOL = r"HKCR\velmo"
 WINE_VERSION = r"HKCU\Software\Wine"
 SLOW = 120  # seconds for anything that waits on the installer (a loaded 2-core machine)
 
@@ -46,25 +40,6 @@ INSTALL_STEP_LINES = [
     ("setup_misc.cpp", 381, "WriteRegList begin"),
     ("setup_misc.cpp", 390, "WriteRegList end"),
 ]
-
-
-def user_folder(*parts):
-    return "\\".join([f"C:\\users\\{winetest.user_name()}", *parts])
-
-
-def start_menu():
-    return user_folder("AppData", "Roaming", "Microsoft", "Windows", "Start Menu", "Programs")
-
-
-def default_install_dir():
-    return user_folder("AppData", "Local", "corvane", "velmo") + "\\"
-
-
-def payload_tree():
-    with tempfile.TemporaryDirectory() as tmp:
-        subprocess.run([A.seven_zip_command(), "x", "-y", f"-o{tmp}", str(PAYLOAD)], check=True,
-                       stdout=subprocess.DEVNULL)
-        return A.read_tree(tmp)
 
 
 def pack_payload(name, files):
@@ -96,25 +71,6 @@ def log_entries(text):
         source, _, number = where.rpartition(":")
         entries.append((source, int(number), message))
     return entries
-
-
-def reset_world():
-    """Each case starts on a clean machine: no installation, shortcut or running client."""
-    for key in (APP_PATHS, UNINSTALL, PROTOCOL, r"HKLM\SOFTWARE\Classes\velmo"):
-        winetest.wine(["reg", "delete", key, "/f"])
-    winetest.wine(["reg", "delete", RUN, "/v", "redovodu", "/f"])
-    winetest.wine(["reg", "delete", WINE_VERSION, "/v", "Version", "/f"])
-    subprocess.run(["wineserver", "-k"], check=False)
-    subprocess.run(["wineserver", "-w"], check=False, timeout=120)
-    drive_c = winetest.PREFIX / "drive_c"
-    for path in [winetest.host_path(default_install_dir()).parent, winetest.host_path(start_menu()) / "Pelaro",
-                 winetest.host_path(start_menu()) / "Pelaro.lnk", drive_c / "users" / "Public" / "Desktop" / "Pelaro.lnk",
-                 winetest.host_path(user_folder("Desktop", "Pelaro.lnk"))] + \
-            [p for p in drive_c.iterdir() if p.name not in ("windows", "users", "Program Files", "ProgramData")]:
-        if path.is_dir():
-            shutil.rmtree(path)
-        elif path.exists():
-            path.unlink()
 
 
 class Setup:
@@ -178,8 +134,7 @@ class Setup:
         return self.proc.returncode
 
     def log(self):
-        path = winetest.host_path(self.folder + "\\vuz_oruzu_zad.txt")
-        return path.read_bytes().decode("utf-8", "replace") if path.exists() else ""
+        return read_log(self.folder)
 
     def shot(self, name):
         shot = winetest.screenshot(name + "_screen")
@@ -191,32 +146,17 @@ class Setup:
             self.proc.wait(timeout=60)
 
 
-class WindowTest(unittest.TestCase):
+class WindowTest(InstallationChecks, unittest.TestCase):
     def setUp(self):
-        reset_world()
+        """Each case starts on a clean machine: no installation, shortcut or running client,
+        and the Windows version Wine reports by default."""
+        winetest.wine(["reg", "delete", WINE_VERSION, "/v", "Version", "/f"])
+        reset_machine()
 
     def start(self, *args, **kwargs):
         setup = Setup(*args, **kwargs)
         self.addCleanup(setup.close)
         return setup
-
-    def assert_registered(self, install_dir):
-        exe = install_dir + "velmo.exe"
-        self.assertEqual(winetest.reg_query(APP_PATHS, ""), exe)
-        self.assertEqual(winetest.reg_query(UNINSTALL, "DisplayName"), "Pelaro")
-        self.assertEqual(winetest.reg_query(UNINSTALL, "UninstallString"), install_dir + "uninstall.exe")
-        self.assertEqual(winetest.reg_query(UNINSTALL, "DisplayIcon"), exe)
-        self.assertEqual(winetest.reg_query(UNINSTALL, "DisplayVersion"), "1.0.0.0")
-        self.assertEqual(winetest.reg_query(UNINSTALL, "Publisher"), "Corvane")
-        self.assertEqual(winetest.reg_query(RUN, "redovodu"), f'"{exe}" \\autorun 1')
-        self.assertEqual(winetest.reg_query(PROTOCOL, ""), "URL Protocol")
-        self.assertEqual(winetest.reg_query(PROTOCOL, "URL Protocol"), exe)
-        self.assertEqual(winetest.reg_query(PROTOCOL + r"\shell\open\command", ""), f'"{exe}" "%1"')
-
-    def assert_nothing_registered(self):
-        self.assertIsNone(winetest.reg_query(APP_PATHS, ""))
-        self.assertIsNone(winetest.reg_query(UNINSTALL))
-        self.assertFalse(winetest.host_path(start_menu() + "\\Pelaro.lnk").exists())
 
     def assert_steps_logged_in_order(self, log, chosen):
         entries = log_entries(log)
@@ -249,11 +189,9 @@ class Install(WindowTest):
         setup.shot("setup_page2_completed")
 
         install_dir = "C:\\Apps\\Pelaro\\velmo\\"
-        self.assertEqual(A.read_tree(winetest.host_path(install_dir)), payload_tree())
+        self.assertEqual(A.read_tree(winetest.host_path(install_dir)), payload_tree(PAYLOAD))
         self.assert_registered(install_dir)
-        for lnk in (start_menu() + "\\Pelaro\\卸载Pelaro.lnk", start_menu() + "\\Pelaro\\Pelaro.lnk",
-                    start_menu() + "\\Pelaro.lnk", "C:\\users\\Public\\Desktop\\Pelaro.lnk"):
-            self.assertTrue(winetest.host_path(lnk).is_file(), lnk)
+        self.assert_shortcuts()
         self.assert_steps_logged_in_order(setup.log(), "C:\\Apps\\Pelaro\\")
 
         started = winetest.host_path(install_dir + "velmo_started.txt")
@@ -333,18 +271,15 @@ class FolderChecks(WindowTest):
         setup.answer(box, "button_1")
         self.assertEqual(setup.shown_page(), "page_install_init")
         self.assertTrue(winetest.host_path("C:\\blocker").is_file())
-        self.assert_nothing_registered()
+        self.assert_not_registered()
         self.assertNotIn("DelFile begin", setup.log())
 
 
 class RunningClient(WindowTest):
     def run_client(self):
-        target = winetest.host_path("C:\\running\\velmo.exe")
-        target.parent.mkdir(parents=True, exist_ok=True)
-        shutil.copy(SAMPLE_CLIENT, target)
-        client = winetest.start(["C:\\running\\velmo.exe", "--stay"])
+        client = start_client(SAMPLE_CLIENT, "C:\\running")
         self.addCleanup(lambda: client.poll() is None and client.kill())
-        winetest.wait_for((target.parent / "velmo_started.txt").exists, timeout=SLOW, what="client started")
+        winetest.wait_for(lambda: client_started("C:\\running"), timeout=SLOW, what="client started")
         return client
 
     PROMPT = "检测到Pelaro正在运行，需要结束程序进行安装，单击“确认”结束程序。"
@@ -360,7 +295,7 @@ class RunningClient(WindowTest):
         self.assertEqual(setup.wait_exit(), 0)
         self.assertIsNone(client.poll(), "the client was ended")
         self.assertFalse(winetest.host_path(default_install_dir()).exists())
-        self.assert_nothing_registered()
+        self.assert_not_registered()
 
     def test_accepting_the_prompt_ends_the_client_and_installs(self):
         # Faults: the client not ended, or the install not started again once it has.
@@ -431,7 +366,7 @@ class DuringInstall(WindowTest):
         setup.answer(box, "button_1")
         setup.wait_page("page_install_init")
         self.assertTrue(setup.control("closebtn")["enabled"])
-        self.assert_nothing_registered()
+        self.assert_not_registered()
         entries = log_entries(setup.log())
         self.assertIn(("setup_misc.cpp", 45, "install failed 启动exe程序不存在"), entries)
         self.assertIn(("setup_misc.cpp", 324, "EndUnzip tip:程序安装失败！, res -1"), entries)

@@ -5,7 +5,6 @@ cab, lzma and lzma86 files and hand-made 7z archives (an unknown method, no item
 written here byte by byte, so each test can also make the damaged variants it needs.
 """
 import lzma
-import os
 import shutil
 import struct
 import subprocess
