@@ -5,7 +5,7 @@
 // minimum level and writes each entry as "[file - function - line] message" in UTF-8.
 // Each addon that links the logger holds its own state and its own glog instance.
 //
-// Threads: SetLogFolder and SetMinimumLevel run on the JavaScript thread; entries may come
+// Threads: SetLogFolder and changes of min_level run on the JavaScript thread; entries may come
 // from any thread (glog serialises its own writing). Failures are silent: a folder that
 // cannot be created falls back to the default folder, an entry that cannot be formatted
 // is dropped, and a fatal entry ends the process through glog.

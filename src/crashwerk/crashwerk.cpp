@@ -3,32 +3,17 @@
 
 #include "cvlogger/cvlogger.h"
 #include "im_module/im_dump.h"
-#include "util/func_callback_args_util.h"
+#include "util/addon_module.h"
 #include "util/js_class.h"
 
 namespace VodIdo {
 namespace {
 
-// InitLog(folder): the addon logger writes into `folder` and drops information entries.
-Napi::Value InitLog(const Napi::CallbackInfo& info) {
-  if (!CFuncCallbackArgsUtil::ArgsCheck(info, {ArgsString})) return Napi::Value();
-  std::string folder;
-  if (!CFuncCallbackArgsUtil::ValueToUtf8(info.Env(), info[0], &folder)) {
-    CFuncCallbackArgsUtil::ThrowArgsError(CV_WFILE, L"VodIdo::InitLog", 80, info.Env(),
-                                          L"Args Parse Error!");
-    return Napi::Value();
-  }
-  SetLogFolder(folder.c_str());
-  GetLogger().min_level = kLogWarning;
-  return Napi::Value();
-}
+Napi::Value InitLog(const Napi::CallbackInfo& info) { return InitAddonLog(info, CV_WFILE, 80); }
 
 napi_value InitModule(napi_env env, napi_value exports) {
-  if (!CImDump::InitJsClass(env, exports)) return nullptr;
-  napi_value init_log = nullptr;
-  if (napi_create_function(env, "InitLog", NAPI_AUTO_LENGTH, ModuleFunction<InitLog>, nullptr,
-                           &init_log) != napi_ok ||
-      napi_set_named_property(env, exports, "InitLog", init_log) != napi_ok) {
+  if (!CImDump::InitJsClass(env, exports) ||
+      !ExportFunction(env, exports, "InitLog", ModuleFunction<InitLog>)) {
     return nullptr;
   }
   return exports;

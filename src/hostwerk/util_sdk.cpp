@@ -1,9 +1,10 @@
 // The hostwerk module: exports "UtilRegedit", "getUtilRegInstance", "UtilCommon",
-// "getUtilCommInstance" and "InitLog", in this order.
+// "getUtilCommInstance" and "InitLog", in this order. hostwerk itself writes no log
+// entries; InitLog only sets its logger's folder and minimum level.
 #include <napi.h>
 
 #include "cvlogger/cvlogger.h"
-#include "util/func_callback_args_util.h"
+#include "util/addon_module.h"
 #include "util/js_class.h"
 #include "util_module/util_common.h"
 #include "util_module/util_regedit.h"
@@ -11,29 +12,11 @@
 namespace VodIdo {
 namespace {
 
-// InitLog(folder): sets the addon logger's folder and minimum level (hostwerk itself
-// writes no entries).
-Napi::Value InitLog(const Napi::CallbackInfo& info) {
-  if (!CFuncCallbackArgsUtil::ArgsCheck(info, {ArgsString})) return Napi::Value();
-  std::string folder;
-  if (!CFuncCallbackArgsUtil::ValueToUtf8(info.Env(), info[0], &folder)) {
-    CFuncCallbackArgsUtil::ThrowArgsError(CV_WFILE, L"VodIdo::InitLog", 81, info.Env(),
-                                          L"Args Parse Error!");
-    return Napi::Value();
-  }
-  SetLogFolder(folder.c_str());
-  GetLogger().min_level = kLogWarning;
-  return Napi::Value();
-}
+Napi::Value InitLog(const Napi::CallbackInfo& info) { return InitAddonLog(info, CV_WFILE, 81); }
 
 napi_value InitModule(napi_env env, napi_value exports) {
-  if (!CUtilRegedit::InitJsClass(env, exports) || !CUtilCommon::InitJsClass(env, exports)) {
-    return nullptr;
-  }
-  napi_value init_log = nullptr;
-  if (napi_create_function(env, "InitLog", NAPI_AUTO_LENGTH, ModuleFunction<InitLog>, nullptr,
-                           &init_log) != napi_ok ||
-      napi_set_named_property(env, exports, "InitLog", init_log) != napi_ok) {
+  if (!CUtilRegedit::InitJsClass(env, exports) || !CUtilCommon::InitJsClass(env, exports) ||
+      !ExportFunction(env, exports, "InitLog", ModuleFunction<InitLog>)) {
     return nullptr;
   }
   return exports;

@@ -24,6 +24,7 @@
 #include <utility>
 #include <vector>
 
+#include "util/addon_module.h"
 #include "util/func_callback_args_util.h"
 
 namespace VodIdo {
@@ -93,13 +94,8 @@ class JsClass {
     napi_ref ref = nullptr;
     if (napi_create_reference(env, ctor, 1, &ref) != napi_ok) return false;
     KeepConstructor(env, ref);
-    if (napi_set_named_property(env, exports, description.class_name, ctor) != napi_ok) return false;
-    napi_value factory = nullptr;
-    if (napi_create_function(env, description.factory_name, NAPI_AUTO_LENGTH, Factory, nullptr,
-                             &factory) != napi_ok) {
-      return false;
-    }
-    return napi_set_named_property(env, exports, description.factory_name, factory) == napi_ok;
+    return napi_set_named_property(env, exports, description.class_name, ctor) == napi_ok &&
+           ExportFunction(env, exports, description.factory_name, Factory);
   }
 
   // The native object of `object` when it is a live T created by this class; else null.
