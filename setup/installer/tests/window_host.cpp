@@ -16,7 +16,6 @@
 //   "folder <ok> thread <id> path <path>", "folder started <0|1>", "runners <n>",
 //   "loop ended", "exit clean".
 #include <windows.h>
-#include <shellapi.h>
 
 #include <cstdio>
 #include <memory>
@@ -26,9 +25,11 @@
 #include "base/at_exit.h"
 #include "base/thread/framework_thread.h"
 #include "base/thread/thread_registry.h"
+#include "base/util/command_line.h"
 #include "frame/setup_threads.h"
 #include "frame/skin_archive.h"
 #include "frame/skin_startup.h"
+#include "host/event_file.h"
 #include "modal_wnd/async_modal_runner.h"
 #include "modal_wnd/file_dialog_ex.h"
 #include "msgbox/msg_form.h"
@@ -37,14 +38,7 @@
 
 namespace {
 
-FILE* g_events = nullptr;
-
-void Log(const std::wstring& line) {
-  if (!g_events) return;
-  std::string utf8 = ui::WideToUtf8(line) + "\n";
-  fwrite(utf8.data(), 1, utf8.size(), g_events);
-  fflush(g_events);
-}
+using test_host::Log;
 
 // A plain skinned window that stands in for a program's main window.
 class TestOwner : public ui::WindowImplBase {
@@ -98,14 +92,12 @@ class HostThread : public nbase::FrameworkThread {
  private:
   HWND OpenOwner(const std::wstring& layout) {
     if (layout == L"-") return nullptr;
-    auto* owner = new TestOwner(layout);
+    auto owner = std::make_unique<TestOwner>(layout);
     HWND hwnd = owner->CreateNativeWindow(nullptr, L"Owner", WS_POPUP | WS_SYSMENU | WS_MINIMIZEBOX, 0, true);
-    if (!hwnd) {
-      delete owner;
-      return nullptr;
-    }
-    owner->CentreOverOwner();
-    owner->ShowNativeWindow();
+    if (!hwnd) return nullptr;
+    TestOwner* shown = owner.release();  // deletes itself after its last message
+    shown->CentreOverOwner();
+    shown->ShowNativeWindow();
     return hwnd;
   }
 
@@ -174,32 +166,35 @@ class HostThread : public nbase::FrameworkThread {
     }
   }
 
-  // Reads lines appended to the command file since the last look, every 100 ms.
+  // Runs the lines appended to the command file since the last look, every 100 ms.
   void PollCommands() {
-    FILE* file = _wfopen(options_.commands_path.c_str(), L"rb");
-    if (file) {
-      fseek(file, static_cast<long>(commands_read_), SEEK_SET);
-      char buffer[1024];
-      std::string chunk;
-      size_t n;
-      while ((n = fread(buffer, 1, sizeof buffer, file)) > 0) chunk.append(buffer, n);
-      fclose(file);
-      size_t end = chunk.rfind('\n');
-      if (end != std::string::npos) {
-        std::string complete = chunk.substr(0, end + 1);
-        commands_read_ += complete.size();
-        size_t pos = 0;
-        while (pos < complete.size()) {
-          size_t nl = complete.find('\n', pos);
-          std::string line = complete.substr(pos, nl - pos);
-          if (!line.empty() && line.back() == '\r') line.pop_back();
-          pos = nl + 1;
-          if (!line.empty()) RunCommand(ui::Utf8ToWide(line));
-        }
-      }
-    }
+    for (const std::string& line : NewCommandLines()) RunCommand(ui::Utf8ToWide(line));
     nbase::ThreadRegistry::PostDelayedToCurrentLoop([this] { PollCommands(); },
                                                     std::chrono::milliseconds(100));
+  }
+
+  // The complete, non-empty lines written to the command file since the last call.
+  std::vector<std::string> NewCommandLines() {
+    std::vector<std::string> lines;
+    test_host::ScopedFile file(_wfopen(options_.commands_path.c_str(), L"rb"), fclose);
+    if (!file) return lines;
+    fseek(file.get(), static_cast<long>(commands_read_), SEEK_SET);
+    char buffer[1024];
+    std::string chunk;
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, file.get())) > 0) chunk.append(buffer, n);
+    size_t end = chunk.rfind('\n');
+    if (end == std::string::npos) return lines;  // a line still being written waits
+    commands_read_ += end + 1;
+    size_t pos = 0;
+    while (pos <= end) {
+      size_t nl = chunk.find('\n', pos);
+      std::string line = chunk.substr(pos, nl - pos);
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      if (!line.empty()) lines.push_back(std::move(line));
+      pos = nl + 1;
+    }
+    return lines;
   }
 
   Options options_;
@@ -210,15 +205,13 @@ class HostThread : public nbase::FrameworkThread {
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
-  int argc = 0;
-  LPWSTR* argv = CommandLineToArgvW(GetCommandLineW(), &argc);
-  if (!argv || argc < 5) return 2;
-  g_events = _wfopen(argv[1], L"ab");
+  const std::vector<std::wstring> args = nbase::ProcessCommandLineArgs();
+  if (args.size() < 5) return 2;
+  test_host::OpenEventFile(args[1]);
   Options options;
-  options.commands_path = argv[2];
-  options.skin = argv[3];
-  for (int i = 4; i < argc; ++i) options.scenario.push_back(argv[i]);
-  LocalFree(argv);
+  options.commands_path = args[2];
+  options.skin = args[3];
+  options.scenario.assign(args.begin() + 4, args.end());
   {
     // Exit callbacks (the dialog runners' manager) run when this scope ends, after the loop.
     nbase::AtExitManager at_exit;
@@ -229,6 +222,6 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     Log(L"loop ended");
   }
   Log(L"exit clean");
-  if (g_events) fclose(g_events);
+  test_host::CloseEventFile();
   return 0;
 }

@@ -6,24 +6,18 @@
 //   "plain": a window that is not layered (WM_PAINT path); default layered.
 // Event lines: "event <kind> <control name>", "close <wParam>", "gone".
 #include <windows.h>
-#include <shellapi.h>
 
-#include <cstdio>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "base/util/command_line.h"
+#include "host/event_file.h"
 #include "ui/ui.h"
 
 namespace {
 
-FILE* g_events = nullptr;
-
-void Log(const std::wstring& line) {
-  if (!g_events) return;
-  std::string utf8 = ui::WideToUtf8(line) + "\n";
-  fwrite(utf8.data(), 1, utf8.size(), g_events);
-  fflush(g_events);
-}
+using test_host::Log;
 
 class DemoWindow : public ui::WindowImplBase {
  public:
@@ -101,27 +95,26 @@ class DemoWindow : public ui::WindowImplBase {
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
-  int argc = 0;
-  LPWSTR* argv = CommandLineToArgvW(GetCommandLineW(), &argc);
-  if (!argv || argc < 5) return 2;
-  g_events = _wfopen(argv[4], L"ab");
-  bool layered = !(argc > 5 && std::wstring(argv[5]) == L"plain");
-  if (!ui::GlobalManager::Startup(argv[1])) return 3;
-  auto* window = new DemoWindow(argv[2], argv[3]);
+  const std::vector<std::wstring> args = nbase::ProcessCommandLineArgs();
+  if (args.size() < 5) return 2;
+  test_host::OpenEventFile(args[4]);
+  bool layered = !(args.size() > 5 && args[5] == L"plain");
+  if (!ui::GlobalManager::Startup(args[1])) return 3;
+  // The window deletes itself once it is gone; until it exists, this owns it.
+  auto window = std::make_unique<DemoWindow>(args[2], args[3]);
   if (!window->CreateNativeWindow(nullptr, L"", WS_POPUP | WS_SYSMENU | WS_MINIMIZEBOX | WS_CAPTION, 0, layered)) {
-    delete window;
     return 4;
   }
-  window->CentreOverOwner();
-  window->ShowNativeWindow();
-  SetForegroundWindow(window->GetHWND());
+  DemoWindow* shown = window.release();
+  shown->CentreOverOwner();
+  shown->ShowNativeWindow();
+  SetForegroundWindow(shown->GetHWND());
   MSG msg;
   while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
     TranslateMessage(&msg);
     DispatchMessageW(&msg);
   }
   ui::GlobalManager::Shutdown();
-  if (g_events) fclose(g_events);
-  LocalFree(argv);
+  test_host::CloseEventFile();
   return 0;
 }
