@@ -53,6 +53,8 @@ FiringRuns& FiringRuns::Instance() {
   return runs.get();
 }
 
+FiringRuns::~FiringRuns() = default;
+
 uint32_t FiringRuns::Start(const SLStubFiring& firing) {
   if (firing.threads < 1 || firing.threads > 64) return 0;
   auto run = std::make_unique<Run>();
@@ -87,7 +89,7 @@ uint32_t FiringRuns::Start(const SLStubFiring& firing) {
   for (uint32_t t = 0; t < firing.threads; ++t) started.emplace_back(FireThread, raw, t);
   {
     std::lock_guard<std::mutex> hold(lock_);
-    runs_.push_back(run.release());
+    runs_.push_back(std::move(run));
     for (auto& thread : started) threads_.push_back(std::move(thread));
   }
   if (firing.flags & SL_STUB_FIRE_WAIT) WaitAll();
@@ -96,14 +98,14 @@ uint32_t FiringRuns::Start(const SLStubFiring& firing) {
 
 void FiringRuns::WaitAll() {
   std::vector<std::thread> threads;
-  std::vector<Run*> runs;
+  std::vector<std::unique_ptr<Run>> runs;
   {
     std::lock_guard<std::mutex> hold(lock_);
     threads.swap(threads_);
     runs.swap(runs_);
   }
   for (auto& thread : threads) thread.join();
-  for (Run* run : runs) delete run;
+  runs.clear();
 }
 
 uint32_t FiringRuns::TakeFiredOrder(uint32_t* entries, uint32_t count) {

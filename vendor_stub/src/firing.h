@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -19,6 +20,7 @@ double NowMicroseconds();
 class FiringRuns {
  public:
   static FiringRuns& Instance();
+  ~FiringRuns();
 
   uint32_t Start(const SLStubFiring& firing);
   void WaitAll();
@@ -30,7 +32,7 @@ class FiringRuns {
 
   std::mutex lock_;
   std::vector<std::thread> threads_;
-  std::vector<Run*> runs_;  // owned; freed by WaitAll
+  std::vector<std::unique_ptr<Run>> runs_;  // freed by WaitAll, once their threads are joined
   uint32_t next_id_ = 1;
   std::mutex order_lock_;  // serialises the callbacks of serialised runs
   std::vector<uint32_t> order_;
