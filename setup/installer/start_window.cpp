@@ -1,6 +1,8 @@
 // The installer's first window, opened by MainThread::OnThreadInit on the UI thread.
 #include <windows.h>
 
+#include <memory>
+
 #include "frame/main_thread.h"
 #include "frame/setup_threads.h"
 #include "msgbox/msg_form.h"
@@ -24,12 +26,13 @@ void ShowAlreadyRunningBox() {
 
 // The main window, captioned "Pelaro安装程序"; its last message ends the program.
 void ShowSetupForm() {
-  auto* form = new SetupForm();  // deletes itself after its last message
+  auto owned = std::make_unique<SetupForm>();
   constexpr DWORD kStyle = 0x00CE0000;  // caption, system menu, sizing frame, minimise box
-  if (!form->CreateNativeWindow(nullptr, L"Pelaro安装程序", kStyle, 0, true)) {
+  if (!owned->CreateNativeWindow(nullptr, L"Pelaro安装程序", kStyle, 0, true)) {
     PostQuitToUiThread();  // no window will ever end the loop
     return;
   }
+  SetupForm* form = owned.release();  // deletes itself after its last message
   form->CentreOverOwner();
   if (IsWindow(form->GetHWND())) ShowWindow(form->GetHWND(), SW_SHOWNORMAL);
   SetForegroundWindow(form->GetHWND());

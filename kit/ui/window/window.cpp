@@ -53,8 +53,10 @@ HWND Window::CreateWindowWithClass(const std::wstring& class_name, UINT class_st
   }
   layered_ = layered;
   if (layered) ex_style |= WS_EX_LAYERED;
+  creating_ = true;
   HWND hwnd = CreateWindowExW(ex_style, class_name.c_str(), caption ? caption : L"", style, rect.left, rect.top,
                               rect.right - rect.left, rect.bottom - rect.top, parent, nullptr, instance, this);
+  creating_ = false;
   return hwnd;
 }
 
@@ -78,7 +80,7 @@ LRESULT CALLBACK Window::StaticWindowProc(HWND hwnd, UINT message, WPARAM wparam
       SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
       self->hwnd_ = nullptr;
       WriteGoneProbe(hwnd);
-      self->OnWindowGone(hwnd);  // may delete self
+      if (!self->creating_) self->OnWindowGone(hwnd);  // may delete self
       return result;
     }
     return self->RouteWindowMessage(message, wparam, lparam);

@@ -6,7 +6,8 @@
 //
 // The window object is created by its owner with `new` and belongs to the native window
 // once created: after the last message (WM_NCDESTROY) the kit calls OnWindowGone, where a
-// window usually deletes itself. It lives and is used on the thread that created it.
+// window usually deletes itself. A window whose creation fails never gets OnWindowGone: its
+// creator still owns it. It lives and is used on the thread that created it.
 #pragma once
 
 #include <windows.h>
@@ -133,6 +134,7 @@ class Window : public nbase::WinMessagePump::MessageFilter {
 
   HWND hwnd_ = nullptr;
   bool layered_ = false;
+  bool creating_ = false;  // inside CreateWindowExW: a last message does not end the object
   std::unique_ptr<Control> root_;
   Control* hot_ = nullptr;
   Control* pressed_ = nullptr;

@@ -2,6 +2,7 @@
 
 #include <richedit.h>
 
+#include <memory>
 #include <new>
 
 #include "ui/core/resource_files.h"
@@ -95,13 +96,13 @@ LicenceForm* ShowLicenceWindow() {
     return open;
   }
   // The viewer owns itself once its window exists (it deletes itself after its last message).
-  auto* viewer = new (std::nothrow) LicenceForm();
-  if (!viewer) return nullptr;
-  LoadLicenceText(viewer);
-  if (!viewer->CreateNativeWindow(nullptr, L"LicenceForm", WS_CAPTION | WS_SYSMENU | WS_THICKFRAME, 0, true)) {
-    delete viewer;
+  std::unique_ptr<LicenceForm> owned(new (std::nothrow) LicenceForm());
+  if (!owned) return nullptr;
+  LoadLicenceText(owned.get());
+  if (!owned->CreateNativeWindow(nullptr, L"LicenceForm", WS_CAPTION | WS_SYSMENU | WS_THICKFRAME, 0, true)) {
     return nullptr;
   }
+  LicenceForm* viewer = owned.release();
   LicenceForm::open_viewer_ = viewer;
   viewer->CentreOverOwner();
   if (viewer->GetHWND()) ShowWindow(viewer->GetHWND(), SW_SHOWNORMAL);

@@ -1,6 +1,7 @@
 #include "window/uninstall_form.h"
 
 #include <functional>
+#include <memory>
 #include <utility>
 
 #include "base/thread/thread_registry.h"
@@ -35,11 +36,12 @@ void DelFile(const ProgressTask& show_progress, const std::function<void()>& rem
 CUninstallForm::~CUninstallForm() = default;
 
 void ShowUninstallForm(HWND owner) {
-  auto* form = new CUninstallForm();
+  auto owned = std::make_unique<CUninstallForm>();
   // Caption, system menu and sizing frame (0x00CC0000); the kit removes the caption and
   // draws the frame itself.
-  if (!form->CreateNativeWindow(owner, L"CUninstallForm", WS_CAPTION | WS_SYSMENU | WS_THICKFRAME, 0, true))
+  if (!owned->CreateNativeWindow(owner, L"CUninstallForm", WS_CAPTION | WS_SYSMENU | WS_THICKFRAME, 0, true))
     return;  // no window: the owner stays usable and its button can try again
+  CUninstallForm* form = owned.release();  // deletes itself after its last message
   ::EnableWindow(owner, FALSE);
   form->CentreOverOwner();
   form->ShowNativeWindow(true, true);
