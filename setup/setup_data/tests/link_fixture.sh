@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
-# Makes the link fixture in the test's Wine prefix, then runs the link tests:
-#   C:\sdlinks\install\velmo\  an installation holding velmo.exe, sub\file.txt and
-#                              dirlink -> C:\sdlinks\outside
-#   C:\sdlinks\linked_install  a link -> C:\sdlinks\outside
-#   C:\sdlinks\outside\        canary.txt, velmo.exe, inner\deep.txt
-# Usage: link_fixture.sh <test program>
+# Makes the link fixture in the test's Wine prefix, then runs a test program's link tests
+# with the fixture's folder in LINK_FIXTURE:
+#   C:\links\install\velmo\  an installation holding velmo.exe, sub\file.txt and
+#                            dirlink -> C:\links\outside
+#   C:\links\linked_install  a link -> C:\links\outside
+#   C:\links\outside\        canary.txt, velmo.exe, inner\deep.txt
+# Usage: link_fixture.sh <test program> <gtest filter>
 set -euo pipefail
 program=${1:?test program}
-root=${WINEPREFIX:?run through wine-test.sh}/drive_c/sdlinks
+filter=${2:?gtest filter}
+root=${WINEPREFIX:?run through wine-test.sh}/drive_c/links
 mkdir -p "$root/install/velmo/sub" "$root/outside/inner"
 echo canary > "$root/outside/canary.txt"
 echo outside > "$root/outside/velmo.exe"
@@ -16,6 +18,6 @@ echo client > "$root/install/velmo/velmo.exe"
 echo file > "$root/install/velmo/sub/file.txt"
 ln -s ../../outside "$root/install/velmo/dirlink"
 ln -s outside "$root/linked_install"
-SETUP_DATA_LINK_FIXTURE='C:\sdlinks' wine "$program" --gtest_filter='LinkTest.*'
+LINK_FIXTURE='C:\links' wine "$program" --gtest_filter="$filter"
 # The outside folder must have survived whatever the program reported.
 test -f "$root/outside/canary.txt" && test -f "$root/outside/inner/deep.txt"

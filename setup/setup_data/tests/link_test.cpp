@@ -6,7 +6,7 @@
 // Wine cannot create links through the Win32 calls (CreateSymbolicLinkW does nothing and
 // junction reparse points are not supported), so link_fixture.sh makes Unix symbolic links
 // in the prefix, which Wine reports as directory reparse points. The fixture's folder comes
-// in SETUP_DATA_LINK_FIXTURE; without it these tests are skipped.
+// in LINK_FIXTURE; without it these tests are skipped.
 
 #include <gtest/gtest.h>
 
@@ -22,7 +22,7 @@ class LinkTest : public ::testing::Test {
  protected:
   void SetUp() override {
     wchar_t buffer[MAX_PATH] = {};
-    if (!GetEnvironmentVariableW(L"SETUP_DATA_LINK_FIXTURE", buffer, MAX_PATH))
+    if (!GetEnvironmentVariableW(L"LINK_FIXTURE", buffer, MAX_PATH))
       GTEST_SKIP() << "needs the folder made by link_fixture.sh";
     fixture_ = buffer;
     fixture_ += L"\\";

@@ -152,7 +152,7 @@ TEST_F(RemovalStepsTest, RefusedOrMissingFoldersAreNotTouched) {
 // directory reparse points) comes from link_fixture.sh.
 TEST_F(RemovalStepsTest, LinksInsideTheFolderAreNotEntered) {
   wchar_t fixture[MAX_PATH] = {};
-  if (!::GetEnvironmentVariableW(L"UNINSTALL_LINK_FIXTURE", fixture, MAX_PATH))
+  if (!::GetEnvironmentVariableW(L"LINK_FIXTURE", fixture, MAX_PATH))
     GTEST_SKIP() << "needs the folder made by link_fixture.sh";
   const std::wstring root = std::wstring(fixture) + L"\\";
   const std::wstring dir = root + L"install\\velmo\\";
