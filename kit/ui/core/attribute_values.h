@@ -47,6 +47,7 @@ struct ImageSpec {
   bool IsEmpty() const { return file.empty(); }
 };
 
+// UTF-8 <-> UTF-16 as the kit's base converts them (invalid input becomes U+FFFD).
 std::wstring Utf8ToWide(const std::string& text);
 std::string WideToUtf8(const std::wstring& text);
 std::wstring TrimSpaces(const std::wstring& text);
