@@ -101,18 +101,7 @@ void RichEdit::InvalidateLayout() {
 void RichEdit::SetEditFont(const std::wstring& font_id) {
   font_id_ = font_id;
   // Formats with their own face or size are made from the default font: make them again.
-  for (size_t i = 1; i < formats_.size(); ++i) {
-    RtfCharStyle style = formats_[i].style;
-    formats_[i].font.reset();
-    Font* base = GlobalManager::FontById(font_id_);
-    FontDesc desc = base ? base->desc() : FontDesc{};
-    if (!style.face.empty()) desc.face = style.face;
-    if (style.size_px > 0) desc.size = style.size_px;
-    desc.bold = desc.bold || style.bold;
-    desc.italic = desc.italic || style.italic;
-    desc.underline = desc.underline || style.underline;
-    formats_[i].font = Font::Create(desc);
-  }
+  for (size_t i = 1; i < formats_.size(); ++i) formats_[i].font = FontForStyle(formats_[i].style);
   InvalidateLayout();
   ArrangeAgain();
 }
@@ -133,18 +122,21 @@ uint16_t RichEdit::FormatIndexFor(const RtfCharStyle& style) {
   if (formats_.size() >= 0xFFFF) return 0;
   Format format;
   format.style = style;
-  if (!style.face.empty() || style.size_px > 0 || style.bold || style.italic || style.underline) {
-    Font* base = GlobalManager::FontById(font_id_);
-    FontDesc desc = base ? base->desc() : FontDesc{};
-    if (!style.face.empty()) desc.face = style.face;
-    if (style.size_px > 0) desc.size = style.size_px;
-    desc.bold = desc.bold || style.bold;
-    desc.italic = desc.italic || style.italic;
-    desc.underline = desc.underline || style.underline;
-    format.font = Font::Create(desc);
-  }
+  format.font = FontForStyle(style);
   formats_.push_back(std::move(format));
   return static_cast<uint16_t>(formats_.size() - 1);
+}
+
+std::unique_ptr<Font> RichEdit::FontForStyle(const RtfCharStyle& style) const {
+  if (style.face.empty() && style.size_px <= 0 && !style.bold && !style.italic && !style.underline) return nullptr;
+  Font* base = GlobalManager::FontById(font_id_);
+  FontDesc desc = base ? base->desc() : FontDesc{};
+  if (!style.face.empty()) desc.face = style.face;
+  if (style.size_px > 0) desc.size = style.size_px;
+  desc.bold = desc.bold || style.bold;
+  desc.italic = desc.italic || style.italic;
+  desc.underline = desc.underline || style.underline;
+  return Font::Create(desc);
 }
 
 std::vector<TextFormat> RichEdit::ResolveFormats() const {

@@ -74,6 +74,9 @@ class RichEdit : public Control {
     std::unique_ptr<Font> font;   // made when the style names its own face, size or weight
   };
 
+  // The style's own font, made from the control's font; null when the style names no face,
+  // size or weight of its own (the control's font serves).
+  std::unique_ptr<Font> FontForStyle(const RtfCharStyle& style) const;
   Rect TextArea() const;
   void EnsureLayout();
   void InvalidateLayout();
