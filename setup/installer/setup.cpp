@@ -15,7 +15,8 @@
 #include "frame/main_thread.h"
 #include "frame/setup_log.h"
 #include "frame/single_instance.h"
-#include "installer/setup_steps.h"
+#include "setup_data.h"
+#include "silent/silent_install.h"
 
 // The installer's log lies beside its executable.
 std::wstring GetLogFilePath() {
@@ -47,7 +48,7 @@ int WINAPI wWinMain(HINSTANCE /*instance*/, HINSTANCE /*previous*/, LPWSTR comma
   // Runs the exit callbacks (e.g. of the folder dialogs' runner manager) when main ends.
   nbase::AtExitManager at_exit;
   std::setlocale(LC_ALL, "chs");
-  QueueOldAutorunRemoval();
+  CSetupData::QueueOldAutorunRemoval();
   ParseCommandLine();
   std::printf("cmd string:\n%ls\n", command_line ? command_line : L"");
   std::fflush(stdout);
