@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cwchar>
-#include <mutex>
 #include <vector>
 
 namespace VodIdo {
@@ -29,16 +28,6 @@ constexpr std::size_t kMaxFolderChars = 259;
 constexpr wchar_t kEntryFormat[] = L"[%ls - %ls - %u] %ls";
 constexpr wchar_t kOverflowFormat[] =
     L"[%ls - %ls - %u] cv logger buffer is bigger than 60k so it is over flow";
-
-std::mutex& FolderLock() {
-  static std::mutex lock;
-  return lock;
-}
-
-std::wstring& ChosenFolder() {
-  static std::wstring folder;
-  return folder;
-}
 
 void ShutdownAtExit() { google::ShutdownGoogleLogging(); }
 
@@ -80,10 +69,6 @@ std::string AnsiPathForGlog(const std::wstring& folder) {
 }
 
 void UseFolder(const std::wstring& folder) {
-  {
-    std::lock_guard<std::mutex> hold(FolderLock());
-    ChosenFolder() = folder;
-  }
   google::SetLogDestination(google::GLOG_INFO, AnsiPathForGlog(folder).c_str());
 }
 
@@ -183,11 +168,6 @@ void SetLogFolder(const char* folder_utf8) {
     return;
   }
   UseDefaultFolder();
-}
-
-std::wstring CurrentLogFolder() {
-  std::lock_guard<std::mutex> hold(FolderLock());
-  return ChosenFolder();
 }
 
 void WriteLogLine(std::uint8_t level, const std::string& text_utf8) {

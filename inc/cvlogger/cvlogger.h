@@ -41,9 +41,6 @@ AddonLogger& GetLogger();
 // information log, which receives every severity, at it.
 void SetLogFolder(const char* folder_utf8);
 
-// The folder chosen last, with its final separator (empty before the first choice).
-std::wstring CurrentLogFolder();
-
 // Writes one entry of UTF-8 text without looking at the minimum level.
 void WriteLogLine(std::uint8_t level, const std::string& text_utf8);
 

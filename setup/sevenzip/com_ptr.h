@@ -28,13 +28,6 @@ class ComPtr {
   }
   ~ComPtr() { Reset(); }
 
-  // Takes over a reference that the caller already holds.
-  static ComPtr Adopt(T* object) {
-    ComPtr result;
-    result.object_ = object;
-    return result;
-  }
-
   T* Get() const { return object_; }
   T* operator->() const { return object_; }
   explicit operator bool() const { return object_ != nullptr; }

@@ -58,7 +58,6 @@ class ApiCall {
     Record(JsonValue::Text(value));
     return value;
   }
-  void NoResult() noexcept { Record(JsonValue::Raw("null")); }
 
  private:
   void Record(const JsonValue& result) noexcept;

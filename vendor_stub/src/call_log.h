@@ -19,7 +19,6 @@ class JsonValue {
   static JsonValue Text(const char* utf8);  // null gives JSON null
   static JsonValue Hex(const void* data, uint32_t size);  // {"hex": "..."}; null data: null
   static JsonValue Out();                                 // "out": written by the library
-  static JsonValue Raw(std::string json) { return JsonValue(std::move(json)); }
   static JsonValue Array(const std::vector<JsonValue>& items);
 
   const std::string& json() const { return json_; }

@@ -15,8 +15,6 @@ class LicenceForm : public ui::WindowImplBase {
   LicenceForm();
   ~LicenceForm() override;
 
-  // The open viewer, or null.
-  static LicenceForm* OpenViewer() { return open_viewer_; }
   std::wstring WindowId() const { return L"LicenceForm"; }
 
  protected:

@@ -58,8 +58,6 @@ class SetupForm : public MainFormBase, public nbase::SupportWeakCallback, public
   void OnKillPromptResult(int result);
   void OnStopConfirmResult(int result);
 
-  bool IsInstalling() const { return installing_; }
-
  private:
   ui::RichEdit* edit_path_ = nullptr;
   ui::Progress* progress_ = nullptr;
