@@ -8,6 +8,7 @@
 
 #include "base/log/log.h"
 #include "frame/command_line_settings.h"
+#include "setup/installer/unzip/payload_resource.h"
 #include "setup/installer/unzip/unzip.h"
 #include "setup_data.h"
 
@@ -15,7 +16,6 @@ namespace {
 
 // The silent install's log lines belong to the setup data model's source.
 constexpr char kLogSource[] = "setup_data.cpp";
-constexpr int kPayloadResourceId = 132;
 constexpr DWORD kWaitAfterKillMs = 1000;
 
 // Registers the installation once its files are in place; a failed extraction registers
@@ -56,15 +56,6 @@ void DeleteOldFiles() {
   for (unsigned i = 0; i < count; ++i) CSetupData::DeleteFileListEntry(i);
 }
 
-// The payload archive in the executable's resources; false when there is none.
-bool FindPayload(const void** data, DWORD* size) {
-  HRSRC resource = FindResourceW(nullptr, MAKEINTRESOURCEW(kPayloadResourceId), L"ZIP");
-  HGLOBAL loaded = resource ? LoadResource(nullptr, resource) : nullptr;
-  *data = loaded ? LockResource(loaded) : nullptr;
-  *size = resource ? SizeofResource(nullptr, resource) : 0;
-  return *data && *size;
-}
-
 int Install() {
   const std::wstring chosen =
       CommandLineInstallDir.empty() ? CSetupData::GetDefaultInstallDir() : CommandLineInstallDir;
@@ -87,7 +78,7 @@ int Install() {
   // An installer without a payload could only destroy the installed client.
   const void* payload = nullptr;
   DWORD size = 0;
-  if (!FindPayload(&payload, &size)) return kSilentInstallNoPayload;
+  if (!FindPayloadResource(&payload, &size)) return kSilentInstallNoPayload;
 
   for (int attempt = 0; attempt < 3; ++attempt) {
     CSetupData::KillClientProcesses();

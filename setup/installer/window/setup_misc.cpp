@@ -14,7 +14,6 @@
 namespace {
 
 constexpr char kLogSource[] = "setup_misc.cpp";
-constexpr int kPayloadResourceId = 132;
 const wchar_t kInstallFailedTip[] = L"程序安装失败！";
 
 bool Closing() { return MainWindowClosing.load(); }
@@ -33,14 +32,6 @@ bool FileExists(const std::wstring& path) {
 InstallProgress& SharedInstallProgress() {
   static InstallProgress progress;
   return progress;
-}
-
-bool FindPayloadResource(const void** data, DWORD* size) {
-  HRSRC resource = FindResourceW(nullptr, MAKEINTRESOURCEW(kPayloadResourceId), L"ZIP");
-  HGLOBAL loaded = resource ? LoadResource(nullptr, resource) : nullptr;
-  *data = loaded ? LockResource(loaded) : nullptr;
-  *size = resource ? SizeofResource(nullptr, resource) : 0;
-  return *data && *size;
 }
 
 InstallSteps::InstallSteps(InstallStepsHost* host, std::weak_ptr<void> host_alive, InstallProgress& progress,

@@ -28,6 +28,7 @@
 #include <string>
 
 #include "frame/main_form.h"  // MainWindowClosing, polled by the steps
+#include "setup/installer/unzip/payload_resource.h"
 #include "setup/installer/unzip/unzip.h"
 
 // The share of the install done, in percent, as the steps compute it. Process-wide: a
@@ -52,8 +53,6 @@ class InstallStepsHost {
 
 // The payload archive: its bytes, or false when there is none.
 using PayloadSource = std::function<bool(const void** data, DWORD* size)>;
-// Resource type "ZIP" id 132 of the executable.
-bool FindPayloadResource(const void** data, DWORD* size);
 
 class InstallSteps : public UnZipCallback, public std::enable_shared_from_this<InstallSteps> {
  public:
