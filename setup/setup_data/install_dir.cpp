@@ -5,6 +5,7 @@
 #include <shlwapi.h>
 
 #include "base/win/scoped_handle.h"
+#include "file_checks.h"
 #include "setup_data.h"
 #include "setup_data_state.h"
 
@@ -16,11 +17,6 @@ constexpr wchar_t kAppPathsKey[] = L"Software\\Microsoft\\Windows\\CurrentVersio
 constexpr DWORD kRegStringBytes = 520;
 
 bool IsTrimmed(wchar_t c) { return c == L' ' || c < 30; }
-
-bool IsExistingFolder(const std::wstring& path) {
-  DWORD attributes = GetFileAttributesW(path.c_str());
-  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
-}
 
 // A chosen folder gets its own "velmo" sub-folder unless it names one already: a path with
 // "velmo" in it that is missing, empty or holds the client is taken as it is.

@@ -3,6 +3,8 @@
 #include <windows.h>
 #include <shlobj.h>
 
+#include "file_checks.h"
+
 namespace {
 
 // The known folder for local application data, created when missing; "" on failure.
@@ -16,16 +18,11 @@ std::wstring LocalAppDataDir() {
   return folder;
 }
 
-bool IsFolder(const std::wstring& path) {
-  const DWORD attributes = ::GetFileAttributesW(path.c_str());
-  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
-}
-
 }  // namespace
 
 std::wstring GetLogFolder() {
   const std::wstring folder = LocalAppDataDir();
-  if (!folder.empty() && !IsFolder(folder)) ::SHCreateDirectoryExW(nullptr, folder.c_str(), nullptr);
+  if (!folder.empty() && !IsExistingFolder(folder)) ::SHCreateDirectoryExW(nullptr, folder.c_str(), nullptr);
   return folder;
 }
 

@@ -6,6 +6,7 @@
 
 #include "base/log/log.h"
 #include "base/win/scoped_handle.h"
+#include "file_checks.h"
 #include "setup_data.h"
 
 namespace {
@@ -14,11 +15,6 @@ namespace {
 constexpr char kLogSource[] = "uninstall_form.cpp";
 
 bool IsDotEntry(const wchar_t* name) { return wcscmp(name, L".") == 0 || wcscmp(name, L"..") == 0; }
-
-bool IsFolder(const std::wstring& path) {
-  const DWORD attributes = ::GetFileAttributesW(path.c_str());
-  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
-}
 
 void RemoveEntry(const RemovalEntry& entry) {
   if (entry.is_folder)
@@ -57,7 +53,7 @@ void ListFolderForRemoval(const std::wstring& folder, std::vector<RemovalEntry>*
 void RemoveInstalledFiles(const std::function<void(int)>& report_progress) {
   KIT_LOG(nbase::LV_APP, kLogSource, 95, L"DelFile begin");
   const std::wstring dir = CSetupData::GetInstallDir();
-  if (!IsFolder(dir) || !CSetupData::CanEmptyInstallFolder(dir)) return;
+  if (!IsExistingFolder(dir) || !CSetupData::CanEmptyInstallFolder(dir)) return;
 
   std::vector<RemovalEntry> removal_list;
   ListFolderForRemoval(dir, &removal_list);

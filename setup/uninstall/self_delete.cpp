@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "base/log/log.h"
+#include "file_checks.h"
 
 bool SelfDeletePending = false;
 
@@ -19,11 +20,6 @@ std::wstring SystemFolder() {
   const UINT length = ::GetSystemDirectoryW(folder, MAX_PATH);
   if (length == 0 || length >= MAX_PATH) return std::wstring();
   return folder;
-}
-
-bool IsExistingFile(const std::wstring& path) {
-  const DWORD attributes = ::GetFileAttributesW(path.c_str());
-  return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
 std::wstring Quoted(const std::wstring& text) { return L"\"" + text + L"\""; }

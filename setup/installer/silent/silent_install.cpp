@@ -10,6 +10,7 @@
 #include "frame/command_line_settings.h"
 #include "setup/installer/unzip/payload_resource.h"
 #include "setup/installer/unzip/unzip.h"
+#include "file_checks.h"
 #include "setup_data.h"
 
 namespace {
@@ -38,11 +39,6 @@ class CUnzipCallback : public UnZipCallback {
   bool succeeded_ = false;
 };
 
-bool IsFolder(const std::wstring& path) {
-  const DWORD attributes = GetFileAttributesW(path.c_str());
-  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
-}
-
 void ApplyDeleteRegList() {
   KIT_LOG(nbase::LV_APP, kLogSource, 670, L"DeleteRegList begin");
   const unsigned count = CSetupData::BuildDeleteRegList();
@@ -67,12 +63,12 @@ int Install() {
   KIT_LOG(nbase::LV_APP, kLogSource, 647, L"new_setup_path: %ls", CommandLineInstallDir.c_str());
   const std::wstring install_dir = CSetupData::NormalizeDirPath(CSetupData::GetInstDirValue());
 
-  if (!IsFolder(install_dir)) {
+  if (!IsExistingFolder(install_dir)) {
     SHCreateDirectoryExW(nullptr, install_dir.c_str(), nullptr);
     KIT_LOG(nbase::LV_APP, kLogSource, 652, L"create dir %ls : %d", install_dir.c_str(),
             static_cast<int>(GetLastError()));
     // Nothing may be ended or deleted for an install that cannot take place.
-    if (!IsFolder(install_dir)) return kSilentInstallNoFolder;
+    if (!IsExistingFolder(install_dir)) return kSilentInstallNoFolder;
   }
 
   // An installer without a payload could only destroy the installed client.

@@ -11,6 +11,7 @@
 #include "base/thread/thread_registry.h"
 #include "frame/command_line_settings.h"
 #include "frame/setup_threads.h"
+#include "file_checks.h"
 #include "window/setup_prompts.h"
 #include "setup_data.h"
 
@@ -24,11 +25,6 @@ constexpr UINT kCloseByButton = 1;  // closebtn and Escape
 constexpr UINT kCloseForGood = 200;
 const nbase::TimeDelta kSlidePeriod = std::chrono::seconds(5);
 constexpr DWORD kWaitAfterKillMs = 500;
-
-bool IsFolder(const std::wstring& path) {
-  const DWORD attributes = GetFileAttributesW(path.c_str());
-  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
-}
 
 }  // namespace
 
@@ -50,7 +46,7 @@ double GetFreeSpaceMB(const std::wstring& path) {
 bool IsValidInstallPath(const std::wstring& normalized_path) {
   const std::wstring& text = normalized_path;
   if (text.find(L':') == std::wstring::npos || text.size() < 3) return false;
-  if (!IsFolder(text.substr(0, 3))) return false;
+  if (!IsExistingFolder(text.substr(0, 3))) return false;
   return text.find_first_of(L":*?\"<>|", 3) == std::wstring::npos;
 }
 
@@ -134,9 +130,9 @@ void SetupForm::StartInstall() {
   if (text.empty()) return;
   text = CSetupData::NormalizeDirPath(text);
   KIT_LOG(nbase::LV_APP, kLogSource, 337, L"new_setup_path: %ls", text.c_str());
-  if (!IsFolder(text)) {
+  if (!IsExistingFolder(text)) {
     SHCreateDirectoryExW(nullptr, text.c_str(), nullptr);
-    if (!IsFolder(text)) {
+    if (!IsExistingFolder(text)) {
       PromptSpec box;
       box.content = L"创建目录：" + text + L" 失败，请更换目录";
       box.buttons = {{L"STRING_OK", false}};
