@@ -18,6 +18,8 @@
 #include "setup_data.h"
 #include "silent/silent_install.h"
 
+namespace {
+
 // The installer's log lies beside its executable.
 std::wstring GetLogFilePath() {
   wchar_t path[MAX_PATH] = {};
@@ -27,8 +29,6 @@ std::wstring GetLogFilePath() {
   folder = slash == std::wstring::npos ? std::wstring() : folder.substr(0, slash + 1);
   return folder + L"vuz_oruzu_zad.txt";
 }
-
-namespace {
 
 void RunWindowedInstaller() {
   SetCompatPersistedFlag();
