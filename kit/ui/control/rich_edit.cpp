@@ -5,6 +5,7 @@
 
 #include <cwctype>
 
+#include "base/win/scoped_handle.h"
 #include "ui/core/global_manager.h"
 #include "ui/core/language_table.h"
 #include "ui/core/render.h"
@@ -349,15 +350,12 @@ void RichEdit::CopySelection() {
     else text.push_back(c);
   }
   EmptyClipboard();
-  HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, (text.size() + 1) * sizeof(wchar_t));
-  if (memory) {
-    if (void* p = GlobalLock(memory)) {
-      memcpy(p, text.c_str(), (text.size() + 1) * sizeof(wchar_t));
-      GlobalUnlock(memory);
-      if (!SetClipboardData(CF_UNICODETEXT, memory)) GlobalFree(memory);
-    } else {
-      GlobalFree(memory);
-    }
+  nbase::win::ScopedGlobal memory(GlobalAlloc(GMEM_MOVEABLE, (text.size() + 1) * sizeof(wchar_t)));
+  if (void* p = memory ? GlobalLock(memory.get()) : nullptr) {
+    memcpy(p, text.c_str(), (text.size() + 1) * sizeof(wchar_t));
+    GlobalUnlock(memory.get());
+    // The clipboard owns the block once it took it.
+    if (SetClipboardData(CF_UNICODETEXT, memory.get())) static_cast<void>(memory.release());
   }
   CloseClipboard();
 }

@@ -129,9 +129,9 @@ Gdiplus::Graphics& Painter::graphics() {
 HDC Painter::dc() {
   target_.graphics()->Flush(Gdiplus::FlushIntentionSync);
   HDC dc = target_.dc();
-  HRGN region = CreateRectRgn(clip_.left, clip_.top, clip_.right, clip_.bottom);
-  SelectClipRgn(dc, region);
-  DeleteObject(region);
+  // SelectClipRgn copies the region.
+  nbase::win::ScopedGdiObject region(CreateRectRgn(clip_.left, clip_.top, clip_.right, clip_.bottom));
+  SelectClipRgn(dc, static_cast<HRGN>(region.get()));
   gdi_dirty_ = true;
   return dc;
 }

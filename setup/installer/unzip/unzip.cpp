@@ -5,22 +5,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/win/scoped_handle.h"
+
 namespace {
-
-// A movable global memory block, freed on destruction.
-class GlobalBlock {
- public:
-  explicit GlobalBlock(SIZE_T size) : block_(GlobalAlloc(GMEM_MOVEABLE, size)) {}
-  ~GlobalBlock() {
-    if (block_) GlobalFree(block_);
-  }
-  GlobalBlock(const GlobalBlock&) = delete;
-  GlobalBlock& operator=(const GlobalBlock&) = delete;
-  HGLOBAL get() const { return block_; }
-
- private:
-  HGLOBAL block_;
-};
 
 // A COM stream over a global block that it does not free; released on destruction.
 class BlockStream {
@@ -46,8 +33,8 @@ const wchar_t kSuccess[] = L"success";
 HRESULT UnZip::Extract(const void* data, uint32_t size, const std::wstring& destination_folder) {
   // The stream is declared after the block, so it is released before the block that
   // holds its data is freed.
-  GlobalBlock block(size ? size : 1);  // a block of 0 bytes cannot be locked
-  if (!block.get()) return E_OUTOFMEMORY;
+  nbase::win::ScopedGlobal block(GlobalAlloc(GMEM_MOVEABLE, size ? size : 1));  // 0 bytes cannot be locked
+  if (!block) return E_OUTOFMEMORY;
   void* copy = GlobalLock(block.get());
   if (!copy) return E_OUTOFMEMORY;
   if (size) std::memcpy(copy, data, size);
