@@ -52,6 +52,20 @@ def payload_tree(payload):
         return archives.read_tree(tmp)
 
 
+def copy_installer(setup_exe, win_folder, payload_tool=None, payload=None, remove_payload=False):
+    """Copies velmo_setup.exe into `win_folder` and returns its Windows path. With
+    `payload` (a Linux path) it carries that archive instead of its own, with
+    `remove_payload` none at all (both through payload_tool.exe)."""
+    exe = winetest.copy_into_prefix(setup_exe, win_folder)
+    if payload is not None or remove_payload:
+        args = [payload_tool, exe]
+        if payload is not None:
+            args.append(winetest.copy_into_prefix(payload, win_folder))
+        proc = winetest.wine(args)
+        assert proc.returncode == 0, f"payload_tool failed: {proc.returncode}"
+    return exe
+
+
 def reset_machine():
     """Removes what an earlier case installed or started: no registration, shortcut,
     running program or folder of its own on drive C:."""

@@ -15,8 +15,8 @@ from pathlib import Path
 
 import archives as A
 import winetest
-from installation import (RUN, InstallationChecks, client_started, default_install_dir, payload_tree, read_log,
-                          reset_machine, start_client)
+from installation import (RUN, InstallationChecks, client_started, copy_installer, default_install_dir,
+                          payload_tree, read_log, reset_machine, start_client)
 
 SETUP = Path(os.environ["VELMO_SETUP_EXE"])
 PAYLOAD = Path(os.environ["VELMO_PAYLOAD_ARCHIVE"])
@@ -31,13 +31,7 @@ class Installer:
 
     def __init__(self, folder="C:\\setup", payload=None, remove_payload=False):
         self.folder = folder
-        self.exe = winetest.copy_into_prefix(SETUP, folder)
-        if payload is not None or remove_payload:
-            args = [PAYLOAD_TOOL, self.exe]
-            if payload is not None:
-                args.append(winetest.copy_into_prefix(payload, folder))
-            proc = winetest.wine(args)
-            assert proc.returncode == 0, f"payload_tool failed: {proc.returncode}"
+        self.exe = copy_installer(SETUP, folder, PAYLOAD_TOOL, payload, remove_payload)
 
     def run(self, *args):
         start = time.monotonic()

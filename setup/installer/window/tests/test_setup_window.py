@@ -16,8 +16,8 @@ from pathlib import Path
 
 import archives as A
 import winetest
-from installation import (APP_PATHS, InstallationChecks, client_started, default_install_dir, payload_tree,
-                          read_log, reset_machine, start_client)
+from installation import (APP_PATHS, InstallationChecks, client_started, copy_installer, default_install_dir,
+                          payload_tree, read_log, reset_machine, start_client)
 
 SETUP = Path(os.environ["VELMO_SETUP_EXE"])
 PAYLOAD = Path(os.environ["VELMO_PAYLOAD_ARCHIVE"])
@@ -78,10 +78,7 @@ class Setup:
 
     def __init__(self, *args, payload=None, folder="C:\\setup"):
         self.folder = folder
-        self.exe = winetest.copy_into_prefix(SETUP, folder)
-        if payload is not None:
-            proc = winetest.wine([PAYLOAD_TOOL, self.exe, winetest.copy_into_prefix(payload, folder)])
-            assert proc.returncode == 0, f"payload_tool failed: {proc.returncode}"
+        self.exe = copy_installer(SETUP, folder, PAYLOAD_TOOL, payload)
         self.probe, env = winetest.probe_env()
         self.proc = winetest.start([self.exe, *args], env=env)
         self.hwnd = winetest.wait_window(self.probe, "SetupForm", timeout=SLOW)["hwnd"]
