@@ -13,20 +13,11 @@
 #include <string>
 #include <vector>
 
+#include "base/util/string_util.h"
 #include "setup/installer/unzip/unzip.h"
 #include "setup/sevenzip/sevenzip_extractor.h"
 
 namespace {
-
-std::string Utf8(const std::wstring& text) {
-  if (text.empty()) return std::string();
-  const int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
-                                       nullptr, 0, nullptr, nullptr);
-  std::string out(size, '\0');
-  WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), &out[0], size,
-                      nullptr, nullptr);
-  return out;
-}
 
 void Report(const char* key, const std::string& value) {
   std::string escaped;
@@ -56,9 +47,9 @@ class RecordingProgress : public SevenZip::ProgressCallback {
   void OnTotal(const std::wstring&, uint64_t total) override { Report("total", total); }
   void OnRatio(uint64_t, uint64_t written) override { last_written = written; }
   void OnItemWritten(const std::wstring& path, uint64_t size) override {
-    Report("written", Utf8(path) + "|" + std::to_string(size));
+    Report("written", nbase::UTF16ToUTF8(path) + "|" + std::to_string(size));
   }
-  void OnFinished(const std::wstring& path) override { Report("finished", Utf8(path)); }
+  void OnFinished(const std::wstring& path) override { Report("finished", nbase::UTF16ToUTF8(path)); }
   bool OnBeforeItem(std::wstring&, std::wstring&) override { return true; }
   bool OnAfterItem(const std::wstring&, uint64_t) override { return true; }
   void OnRollbackItem(const std::wstring&) override {}
@@ -77,7 +68,7 @@ class RecordingUnZip : public UnZipCallback {
   void OnCompletedCallback(const std::wstring& result) override {
     Report("progress_calls", progress_calls);
     Report("last_progress", std::to_string(last_done) + "/" + std::to_string(last_total));
-    Report("completed", Utf8(result));
+    Report("completed", nbase::UTF16ToUTF8(result));
   }
   uint64_t progress_calls = 0, last_done = 0, last_total = 0;
 };
@@ -91,7 +82,7 @@ int List(const std::wstring& archive, const wchar_t* format) {
   Report("count", count);
   const std::vector<std::wstring> paths = info.GetItemPaths();
   const std::vector<uint32_t> sizes = info.GetItemSizes();
-  for (size_t i = 0; i < paths.size(); ++i) Report("item", Utf8(paths[i]) + "|" + std::to_string(sizes[i]));
+  for (size_t i = 0; i < paths.size(); ++i) Report("item", nbase::UTF16ToUTF8(paths[i]) + "|" + std::to_string(sizes[i]));
   return 0;
 }
 
@@ -103,7 +94,7 @@ int Extract(const std::wstring& archive, const std::wstring& folder) {
   Report("last_written", progress.last_written);
   Report("format", static_cast<unsigned long long>(extractor.GetFormat()));
   Report("result", Hex(result));
-  Report("error", Utf8(extractor.GetLastErrorText()));
+  Report("error", nbase::UTF16ToUTF8(extractor.GetLastErrorText()));
   return 0;
 }
 
