@@ -2,21 +2,26 @@
 # Creates (once) the Wine prefix that every test run starts from as a copy:
 #  - the profile folders (Desktop, Documents, ...) are real folders, not links into $HOME;
 #  - Wine's crash dialog is off, and the UI fonts that the skin names map to a CJK font.
-# Usage: wine-template.sh <template dir>. Safe to call from parallel tests.
+# Usage: wine-template.sh <template dir> (WINEARCH win32 or win64 from the environment,
+# and "wine" on PATH the loader of that kind, as scripts/wine-test.sh arranges).
+# Safe to call from parallel tests.
 set -euo pipefail
 template=${1:?template dir}
+arch=${WINEARCH:-win32}
 mkdir -p "$(dirname "$template")"
 exec 9>"$template.lock"
 flock 9
 [[ -f $template/.ready ]] && exit 0
 
 rm -rf "$template" "$template.tmp"
-export WINEPREFIX=$template.tmp WINEARCH=win32 WINEDEBUG=-all
+export WINEPREFIX=$template.tmp WINEARCH=$arch WINEDEBUG=-all
 export WINEDLLOVERRIDES="winemenubuilder.exe=d;mscoree=;mshtml="
 export HOME=$template.home
 mkdir -p "$HOME"
-wineboot -i >/dev/null 2>&1
+wine wineboot -i >/dev/null 2>&1 || true
 wineserver -w
+# A loader that cannot run (no 32-bit support on the machine) leaves no system folder.
+[[ -f $WINEPREFIX/drive_c/windows/system32/kernel32.dll ]] || { rm -rf "$WINEPREFIX" "$HOME"; exit 1; }
 
 reg() { wine reg "$@" >/dev/null 2>&1; }
 reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f

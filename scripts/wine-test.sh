@@ -2,14 +2,24 @@
 # Runs one test command in a throw-away Windows world under Wine:
 #   its own WINEPREFIX (a copy of the template), its own HOME, its own Xvfb display,
 #   winemenubuilder off, the crash dialog off and a fixed LANG (VELMO_TEST_LANG or en_US.UTF-8).
+# VELMO_WINE_ARCH picks the kind of world: win32 (default; the i686 suite, Debian's wine)
+# or win64 (the x86_64 suite: wine64, which runs where 32-bit code cannot).
 # Usage: wine-test.sh <test name> <command> [args...]
-# The command sees VELMO_TEST_WORK (scratch folder) and VELMO_ARTIFACTS (kept files).
+# The command sees VELMO_TEST_WORK (scratch folder) and VELMO_ARTIFACTS (kept files), and
+# "wine" on PATH is the loader of the world's kind.
 set -uo pipefail
 name=${1:?test name}; shift
 here=$(cd "$(dirname "$0")" && pwd)
 root=${VELMO_TEST_ROOT:?VELMO_TEST_ROOT is set by CTest}
+export WINEARCH=${VELMO_WINE_ARCH:-win32}
+case $WINEARCH in
+  win32) ;;
+  win64) export PATH=$here/wine64:$PATH WINELOADER=/usr/lib/wine/wine64 ;;
+  *) echo "wine-test: VELMO_WINE_ARCH must be win32 or win64, not $WINEARCH" >&2; exit 1 ;;
+esac
 template=$root/wine-template
-"$here/wine-template.sh" "$template" || { echo "wine-test: cannot create the Wine template" >&2; exit 1; }
+"$here/wine-template.sh" "$template" ||
+  { echo "wine-test: cannot create the Wine template ($WINEARCH): $(wine --version 2>&1 | tail -n 1)" >&2; exit 1; }
 
 mkdir -p "$root/run"
 work=$(mktemp -d "$root/run/$name.XXXXXX")
@@ -17,7 +27,7 @@ export VELMO_TEST_WORK=$work
 export VELMO_ARTIFACTS=$root/artifacts/$name
 mkdir -p "$VELMO_ARTIFACTS" "$work/home"
 export HOME=$work/home
-export WINEPREFIX=$work/prefix WINEARCH=win32 WINEDEBUG=${WINEDEBUG:--all}
+export WINEPREFIX=$work/prefix WINEDEBUG=${WINEDEBUG:--all}
 export WINEDLLOVERRIDES="winemenubuilder.exe=d;mscoree=;mshtml="
 export LANG=${VELMO_TEST_LANG:-en_US.UTF-8} LC_ALL=${VELMO_TEST_LANG:-en_US.UTF-8}
 export NODE_SKIP_PLATFORM_CHECK=1

@@ -47,7 +47,7 @@ Napi::Value SetDesktopSessionVisible(const Napi::CallbackInfo& info) {
     return Napi::Value();
   }
   if (parent_buffer.length < 4) return Refused(args);
-  HWND parent = reinterpret_cast<HWND>(static_cast<uintptr_t>(ReadU32(parent_buffer)));
+  HWND parent = WindowFromBits(ReadU32(parent_buffer));
   // Null would restyle every top-level window of the desktop.
   if (!parent || !IsWindow(parent)) return Refused(args);
 
@@ -55,7 +55,7 @@ Napi::Value SetDesktopSessionVisible(const Napi::CallbackInfo& info) {
   uint32_t session_window = 0;
   if (SLGetRemoteSessionOpt(remote, session, SL_OPT_SESSION_WINDOW, &session_window,
                             sizeof session_window)) {
-    AdoptSessionWindow(reinterpret_cast<HWND>(static_cast<uintptr_t>(session_window)), parent);
+    AdoptSessionWindow(WindowFromBits(session_window), parent);
   }
   return BoolResult(info.Env(), SLSetDesktopSessionVisible(remote, session));
 }

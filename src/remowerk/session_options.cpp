@@ -8,11 +8,13 @@
 #include "slsdk.h"
 #include "trampolines.h"
 #include "wide_text.h"
+#include "window_parenting.h"
 
 namespace remowerk {
 namespace {
 
-static_assert(sizeof(SLSessionCallbackOption) == 8, "the vendor takes 8 bytes for option 2");
+// The vendor takes a callback and its user value for option 2: 8 bytes in the 32-bit build.
+static_assert(sizeof(SLSessionCallbackOption) == 2 * sizeof(void*), "option 2 is two pointers");
 
 using SetOptionFunction = SLBOOL(SLAPI*)(SLHANDLE, SLSESSION, int32_t, const void*, uint32_t);
 
@@ -67,7 +69,7 @@ Napi::Value SetSessionOption(const Napi::CallbackInfo& info, SessionSide side) {
     std::memcpy(&window, buffer.data, sizeof window);
     return BoolResult(info.Env(),
                       set_option(handle, session, option,
-                                 reinterpret_cast<const void*>(static_cast<uintptr_t>(window)),
+                                 static_cast<const void*>(WindowFromBits(window)),
                                  size));
   }
   if (buffer.length < size) return Refused(args);

@@ -5,7 +5,16 @@
 
 #include <windows.h>
 
+#include <cstdint>
+
 namespace remowerk {
+
+// The window named by the 32 bits that carry a window handle (the vendor's option 1, the
+// client's native-window buffers). Window handles are 32-bit values on every Windows;
+// 64-bit code sign-extends them.
+inline HWND WindowFromBits(uint32_t bits) {
+  return reinterpret_cast<HWND>(static_cast<intptr_t>(static_cast<int32_t>(bits)));
+}
 
 // Gives every descendant of `parent` the styles WS_CLIPSIBLINGS and WS_CLIPCHILDREN, so
 // that the session window and the caller's children do not paint over one another.

@@ -82,7 +82,7 @@ enum {
 /* Session options. */
 enum {
   SL_OPT_SESSION_WINDOW = 1,       /* get: HWND, 4 bytes; set: the HWND value itself as data */
-  SL_OPT_SESSION_CALLBACK = 2,     /* set: SLSessionCallbackOption, 8 bytes */
+  SL_OPT_SESSION_CALLBACK = 2,     /* set: SLSessionCallbackOption (two pointers) */
   SL_OPT_SESSION_QUALITY = 3,      /* 4 bytes, 1..100 */
   SL_OPT_SESSION_FRAME_RATE = 4,   /* 4 bytes, 1..60 */
   SL_OPT_SESSION_USER_DATA = 5,    /* any bytes, up to 4096 */

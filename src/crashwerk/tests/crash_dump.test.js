@@ -8,46 +8,9 @@ const assert = require('node:assert');
 const fs = require('node:fs');
 const path = require('node:path');
 const crashwerk = require('./crashwerk.node');
-const { ACCESS_VIOLATION, runChild, expectedRecord, nameTime, findStream, freshFolder, logText } =
+const { ACCESS_VIOLATION, runChild, expectedRecord, crashAndCheck, freshFolder, logText } =
   require('./crash_support.js');
-
-const STACK_OVERFLOW = 0xC00000FD;
 const defaultLogFolder = path.join(__dirname, 'Logger');
-
-// Runs a crashing child and checks the dump and the record it leaves in `folder`.
-function crashAndCheck(tag, crash, info, expectedStatus = ACCESS_VIOLATION) {
-  const folder = info[5];
-  const threadFile = path.join(__dirname, `thread-${tag}.txt`);
-  const run = runChild({ info, listen: true, crash, threadFile }, tag);
-  assert.strictEqual(run.status, expectedStatus, `exit status, child said: ${run.out}`);
-
-  const dumps = fs.readdirSync(folder).filter((f) => f.endsWith('.dmp'));
-  assert.strictEqual(dumps.length, 1, `one dump in ${fs.readdirSync(folder)}`);
-  const [version, accid, company] = [info[4], info[0], info[1]];
-  const prefix = `PC_${version}_${accid}_${company}_`;
-  assert.ok(dumps[0].startsWith(prefix), dumps[0]);
-  const stamp = dumps[0].slice(prefix.length, -'.dmp'.length);
-  const at = nameTime(stamp);
-  assert.ok(at >= Math.floor(run.before / 1000) * 1000 - 1000 && at <= run.after + 1000,
-    `local time ${stamp} within the run`);
-
-  const dumpPath = path.join(folder, dumps[0]);
-  const dump = fs.readFileSync(dumpPath);
-  assert.strictEqual(dump.subarray(0, 4).toString('latin1'), 'MDMP');
-  const exception = findStream(dump, 6);
-  assert.ok(exception, 'exception stream');
-  assert.strictEqual(dump.readUInt32LE(exception.rva), Number(fs.readFileSync(threadFile, 'utf8')),
-    'the dump names the crashing thread, not the writer');
-  assert.strictEqual(dump.readUInt32LE(exception.rva + 8), expectedStatus);
-
-  const record = fs.readFileSync(path.join(folder, 'cv_dump.ini'));
-  const logTime = /"logTime" : "(\d+)"/.exec(record.toString('utf8'))[1];
-  assert.strictEqual(Number(logTime) % 1000, 0);
-  assert.ok(Number(logTime) >= Math.floor(run.before / 1000) * 1000 - 1000 &&
-            Number(logTime) <= run.after + 1000, `logTime ${logTime} within the run`);
-  assert.deepStrictEqual(record, expectedRecord(info, dumpPath, logTime));
-  return { dumpPath, run };
-}
 
 test('crash on the JavaScript thread writes dump, exact record and log lines', () => {
   // Catches: wrong name fields or order, a record that differs by one byte (escaping of
@@ -87,12 +50,6 @@ test('threads crashing together leave one dump and one record', () => {
   const record = fs.readFileSync(path.join(folder, 'cv_dump.ini'));
   const logTime = /"logTime" : "(\d+)"/.exec(record.toString('utf8'))[1];
   assert.deepStrictEqual(record, expectedRecord(info, path.join(folder, dumps[0]), logTime));
-});
-
-test('stack overflow still writes dump and record', () => {
-  // Catches: a filter that writes on the crashed thread, which has no stack left.
-  const folder = freshFolder('dumps-stack');
-  crashAndCheck('stack', 'stack', ['s', 'c', 'u', 'p', '3', folder], STACK_OVERFLOW);
 });
 
 test('missing dump folder: nothing written, the failure logged', () => {

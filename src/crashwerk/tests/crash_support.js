@@ -3,6 +3,7 @@
 'use strict';
 const fs = require('node:fs');
 const path = require('node:path');
+const assert = require('node:assert');
 const { spawnSync } = require('node:child_process');
 
 const ACCESS_VIOLATION = 0xC0000005;
@@ -81,4 +82,41 @@ function logText(folder) {
     .map((f) => fs.readFileSync(path.join(folder, f), 'utf8')).join('');
 }
 
-module.exports = { ACCESS_VIOLATION, runChild, expectedRecord, nameTime, findStream, freshFolder, logText };
+// Runs a crashing child and checks the dump and the record it leaves in `folder`.
+function crashAndCheck(tag, crash, info, expectedStatus = ACCESS_VIOLATION) {
+  const folder = info[5];
+  const threadFile = path.join(__dirname, `thread-${tag}.txt`);
+  const run = runChild({ info, listen: true, crash, threadFile }, tag);
+  assert.strictEqual(run.status, expectedStatus, `exit status, child said: ${run.out}`);
+
+  const dumps = fs.readdirSync(folder).filter((f) => f.endsWith('.dmp'));
+  assert.strictEqual(dumps.length, 1, `one dump in ${fs.readdirSync(folder)}`);
+  const [version, accid, company] = [info[4], info[0], info[1]];
+  const prefix = `PC_${version}_${accid}_${company}_`;
+  assert.ok(dumps[0].startsWith(prefix), dumps[0]);
+  const stamp = dumps[0].slice(prefix.length, -'.dmp'.length);
+  const at = nameTime(stamp);
+  assert.ok(at >= Math.floor(run.before / 1000) * 1000 - 1000 && at <= run.after + 1000,
+    `local time ${stamp} within the run`);
+
+  const dumpPath = path.join(folder, dumps[0]);
+  const dump = fs.readFileSync(dumpPath);
+  assert.strictEqual(dump.subarray(0, 4).toString('latin1'), 'MDMP');
+  const exception = findStream(dump, 6);
+  assert.ok(exception, 'exception stream');
+  assert.strictEqual(dump.readUInt32LE(exception.rva), Number(fs.readFileSync(threadFile, 'utf8')),
+    'the dump names the crashing thread, not the writer');
+  assert.strictEqual(dump.readUInt32LE(exception.rva + 8), expectedStatus);
+
+  const record = fs.readFileSync(path.join(folder, 'cv_dump.ini'));
+  const logTime = /"logTime" : "(\d+)"/.exec(record.toString('utf8'))[1];
+  assert.strictEqual(Number(logTime) % 1000, 0);
+  assert.ok(Number(logTime) >= Math.floor(run.before / 1000) * 1000 - 1000 &&
+            Number(logTime) <= run.after + 1000, `logTime ${logTime} within the run`);
+  assert.deepStrictEqual(record, expectedRecord(info, dumpPath, logTime));
+  return { dumpPath, run };
+}
+
+module.exports = {
+  ACCESS_VIOLATION, runChild, expectedRecord, nameTime, findStream, freshFolder, logText, crashAndCheck,
+};

@@ -66,8 +66,11 @@ Napi::Value CrashOnManyThreads(const Napi::CallbackInfo& info) {
 
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Winfinite-recursion"
+// Frames well below a page: the overflow then faults near the top of the guard page, where
+// Wine's x86_64 loader still has room to raise the exception (with page-sized frames it
+// ends the thread silently instead).
 [[gnu::noinline]] int Recurse(volatile int depth) {
-  volatile char pad[4096];
+  volatile char pad[256];
   pad[0] = static_cast<char>(depth);
   return Recurse(depth + 1) + pad[0];
 }

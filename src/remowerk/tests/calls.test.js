@@ -12,6 +12,11 @@ const {
 } = require('./testkit.js');
 
 const SL_ERR_INVALID_HANDLE = 2;
+// Option 2's record is two pointers (callback, user value): 8 bytes in the 32-bit build
+// that ships, 16 in the x86_64 test build.
+const POINTER = process.arch === 'ia32' ? 4 : 8;
+const readPointer = (buffer, offset) =>
+  (POINTER === 4 ? buffer.readUInt32LE(offset) : Number(buffer.readBigUInt64LE(offset)));
 const SL_ERR_NOT_LOGGED_IN = 5;
 const WS_CLIPSIBLINGS = 0x04000000;
 const WS_CLIPCHILDREN = 0x02000000;
@@ -115,7 +120,7 @@ test('client sessions: numbers, names, options and chat', async () => {
   refused(() => rw.getClientSessionOpt(client, s, 3, Buffer.alloc(3), 4));
 
   // Setting options: [option, value, size] -> [data the vendor saw, size, result]
-  const callbackAddress = (c) => Buffer.from(c.args[3].hex, 'hex').readUInt32LE(0);
+  const callbackAddress = (c) => readPointer(Buffer.from(c.args[3].hex, 'hex'), 0);
   const cases = [
     [5, Buffer.from('hello!'), 5, '68656c6c6f', 5, true],
     [3, Buffer.from([0x28, 0, 0, 0]), 4, '28000000', 4, true],
@@ -133,9 +138,9 @@ test('client sessions: numbers, names, options and chat', async () => {
   refused(() => rw.setClientSessionOpt(client, s, 5, Buffer.alloc(3), 4));
 
   r = oneCall(() => rw.setClientSessionOpt(client, s, 2, () => {}, 0));
-  assert.strictEqual(r.call.args[4], 8);
+  assert.strictEqual(r.call.args[4], 2 * POINTER);
   assert.notStrictEqual(callbackAddress(r.call), 0);
-  assert.strictEqual(Buffer.from(r.call.args[3].hex, 'hex').readUInt32LE(4), h);  // user value
+  assert.strictEqual(readPointer(Buffer.from(r.call.args[3].hex, 'hex'), POINTER), h);  // user value
   assert.strictEqual(r.result, true);
 
   r = oneCall(() => rw.clientStartChat(client, s, true));
@@ -219,7 +224,8 @@ test('remote sessions and their options', async () => {
 
   r = oneCall(() => rw.setRemoteSessionOpt(remote, desktop, 2, () => {}, 123));
   const record = Buffer.from(r.call.args[3].hex, 'hex');
-  assert.deepStrictEqual([r.call.args[4], record.readUInt32LE(4), r.result], [8, h, true]);
+  assert.deepStrictEqual([r.call.args[4], readPointer(record, POINTER), r.result],
+    [2 * POINTER, h, true]);
 
   r = oneCall(() => rw.destroyRemoteSession(remote, transfer));
   assert.deepStrictEqual([r.call.args, r.result], [[h, transfer], true]);

@@ -7,7 +7,7 @@
 #include "base/thread/thread_registry.h"
 
 CFileDialogEx::CFileDialogEx() {
-  save_record.lStructSize = sizeof(OPENFILENAMEW);  // 88
+  save_record.lStructSize = sizeof(OPENFILENAMEW);  // the full record: 88 bytes in the 32-bit build
   save_record.lpstrFile = file;
   save_record.nMaxFile = 260;
   save_record.lpstrFilter = filter;

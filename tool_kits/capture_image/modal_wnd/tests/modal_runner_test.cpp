@@ -79,7 +79,8 @@ TEST(CFileDialogEx, FilterLayoutAndBufferLimits) {
   dialog.SetInitialPath(std::wstring(400, L'x'));
   EXPECT_EQ(dialog.GetSelectedPath().size(), 259u);
   EXPECT_EQ(dialog.save_record.nMaxFile, 260u);
-  EXPECT_EQ(dialog.save_record.lStructSize, 88u);
+  // The full record, not the old 76-byte one: 88 bytes in the 32-bit build, 152 in x86_64.
+  EXPECT_EQ(dialog.save_record.lStructSize, sizeof(void*) == 4 ? 88u : 152u);
   EXPECT_EQ(dialog.save_record.Flags, 0x8040Eu);
   EXPECT_EQ(dialog.folder_record.ulFlags, 0x41u);
 }
