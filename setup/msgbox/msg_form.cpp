@@ -74,10 +74,10 @@ void MsgForm::InitButtons() {
       button->SetShown(false);
       continue;
     }
-    const MsgButton& spec = buttons_[i - 1];
+    const MsgButton& wanted = buttons_[i - 1];
     button->SetShown(true);  // the layout hides "button_3" until a third button is asked for
-    button->SetLabelText(spec.text);
-    if (spec.highlighted) {
+    button->SetLabelText(wanted.text);
+    if (wanted.highlighted) {
       button->SetBackgroundImageUtf8("btn_bk_white.png");
       button->SetNormalTextColour(L"darkcolor");
     } else {

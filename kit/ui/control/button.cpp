@@ -29,11 +29,11 @@ void Button::ApplyAttribute(const std::wstring& name, const std::wstring& value)
 }
 
 void Button::SetStateImage(const std::wstring& state, const std::wstring& image) {
-  ImageSpec spec = ImageSpec::Parse(image);
-  if (state == L"normal") normal_image_ = spec;
-  else if (state == L"hot") hot_image_ = spec;
-  else if (state == L"pushed") pushed_image_ = spec;
-  else if (state == L"disabled") disabled_image_ = spec;
+  ImageSource source = ImageSource::Parse(image);
+  if (state == L"normal") normal_image_ = source;
+  else if (state == L"hot") hot_image_ = source;
+  else if (state == L"pushed") pushed_image_ = source;
+  else if (state == L"disabled") disabled_image_ = source;
   RedrawControl();
 }
 
@@ -47,14 +47,14 @@ void Button::Activate() { FireEvent(kEventClick); }
 
 void Button::PaintStateImages(Painter& painter) {
   if (!IsEnabledInTree()) {
-    if (DrawImageSpec(painter, disabled_image_)) return;
+    if (DrawImageSource(painter, disabled_image_)) return;
   } else if (IsPushed() && IsHot()) {
-    if (DrawImageSpec(painter, pushed_image_)) return;
-    if (DrawImageSpec(painter, hot_image_)) return;
+    if (DrawImageSource(painter, pushed_image_)) return;
+    if (DrawImageSource(painter, hot_image_)) return;
   } else if (IsHot() || IsPushed()) {
-    if (DrawImageSpec(painter, hot_image_)) return;
+    if (DrawImageSource(painter, hot_image_)) return;
   }
-  DrawImageSpec(painter, normal_image_);
+  DrawImageSource(painter, normal_image_);
 }
 
 Colour Button::CurrentTextColour() const {

@@ -29,10 +29,10 @@ class Button : public Label {
   Colour CurrentTextColour() const override;
   Size ContentSize(Size available) override;
 
-  ImageSpec normal_image_;
-  ImageSpec hot_image_;
-  ImageSpec pushed_image_;
-  ImageSpec disabled_image_;
+  ImageSource normal_image_;
+  ImageSource hot_image_;
+  ImageSource pushed_image_;
+  ImageSource disabled_image_;
   Colour hot_text_colour_ = kNoColour;
   Colour pushed_text_colour_ = kNoColour;
 };

@@ -10,13 +10,13 @@ void CheckBox::ApplyAttribute(const std::wstring& name, const std::wstring& valu
   if (name == L"selected") {
     SetChosen(ParseBool(value, false), false);
   } else if (name == L"selectednormalimage") {
-    selected_normal_ = ImageSpec::Parse(value);
+    selected_normal_ = ImageSource::Parse(value);
   } else if (name == L"selectedhotimage") {
-    selected_hot_ = ImageSpec::Parse(value);
+    selected_hot_ = ImageSource::Parse(value);
   } else if (name == L"selectedpushedimage") {
-    selected_pushed_ = ImageSpec::Parse(value);
+    selected_pushed_ = ImageSource::Parse(value);
   } else if (name == L"selecteddisabledimage") {
-    selected_disabled_ = ImageSpec::Parse(value);
+    selected_disabled_ = ImageSource::Parse(value);
   } else if (name == L"selectedtextcolor") {
     selected_text_colour_ = ColourFromText(value);
   } else {
@@ -39,14 +39,14 @@ void CheckBox::SetChosen(bool chosen, bool notify) {
 void CheckBox::PaintStateImages(Painter& painter) {
   if (!chosen_) return Button::PaintStateImages(painter);
   if (!IsEnabledInTree()) {
-    if (DrawImageSpec(painter, selected_disabled_)) return;
+    if (DrawImageSource(painter, selected_disabled_)) return;
   } else if (IsPushed() && IsHot()) {
-    if (DrawImageSpec(painter, selected_pushed_)) return;
-    if (DrawImageSpec(painter, selected_hot_)) return;
+    if (DrawImageSource(painter, selected_pushed_)) return;
+    if (DrawImageSource(painter, selected_hot_)) return;
   } else if (IsHot() || IsPushed()) {
-    if (DrawImageSpec(painter, selected_hot_)) return;
+    if (DrawImageSource(painter, selected_hot_)) return;
   }
-  if (!DrawImageSpec(painter, selected_normal_)) Button::PaintStateImages(painter);
+  if (!DrawImageSource(painter, selected_normal_)) Button::PaintStateImages(painter);
 }
 
 Colour CheckBox::CurrentTextColour() const {

@@ -28,10 +28,10 @@ class CheckBox : public Button {
 
  private:
   bool chosen_ = false;
-  ImageSpec selected_normal_;
-  ImageSpec selected_hot_;
-  ImageSpec selected_pushed_;
-  ImageSpec selected_disabled_;
+  ImageSource selected_normal_;
+  ImageSource selected_hot_;
+  ImageSource selected_pushed_;
+  ImageSource selected_disabled_;
   Colour selected_text_colour_ = kNoColour;
 };
 

@@ -160,7 +160,7 @@ void Control::SetBackgroundColour(Colour colour) {
 }
 
 void Control::SetBackgroundImage(const std::wstring& image) {
-  bk_image_ = ImageSpec::Parse(image);
+  bk_image_ = ImageSource::Parse(image);
   if (fixed_width_ == kLengthAuto || fixed_height_ == kLengthAuto) ArrangeAgain();
   RedrawControl();
 }
@@ -189,7 +189,7 @@ void Control::PaintBackgroundColour(Painter& painter) {
   else painter.FillRect(rect_, bk_colour_);
 }
 
-void Control::PaintBackgroundImage(Painter& painter) { DrawImageSpec(painter, bk_image_); }
+void Control::PaintBackgroundImage(Painter& painter) { DrawImageSource(painter, bk_image_); }
 
 void Control::PaintStateImages(Painter&) {}
 void Control::PaintText(Painter&) {}
@@ -198,13 +198,14 @@ void Control::PaintBorder(Painter& painter) {
   if (border_size_ > 0 && (border_colour_ >> 24) != 0) painter.DrawBorder(rect_, border_size_, border_colour_);
 }
 
-bool Control::DrawImageSpec(Painter& painter, const ImageSpec& spec) {
-  if (spec.IsEmpty()) return false;
-  auto image = ImageCache::Find(spec.file, window_ ? window_->ImageFolder() : std::wstring());
+bool Control::DrawImageSource(Painter& painter, const ImageSource& source) {
+  if (source.IsEmpty()) return false;
+  auto image = ImageCache::Find(source.file, window_ ? window_->ImageFolder() : std::wstring());
   if (!image) return false;
   Rect dest = rect_;
-  if (!spec.dest.IsEmpty()) dest = spec.dest.Offset(rect_.left, rect_.top);
-  painter.DrawImage(*image, dest, spec.source, spec.corner, spec.fade, spec.xtiled, spec.ytiled);
+  if (!source.dest.IsEmpty()) dest = source.dest.Offset(rect_.left, rect_.top);
+  painter.DrawImage(*image, dest, source.source, source.corner, source.fade, source.xtiled,
+                    source.ytiled);
   return true;
 }
 

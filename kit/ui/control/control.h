@@ -92,10 +92,10 @@ class Control {
   // Look.
   void SetBackgroundColour(Colour colour);
   Colour BackgroundColour() const { return bk_colour_; }
-  // An image name or description (see ImageSpec); empty removes the image.
+  // An image name or description (see ImageSource); empty removes the image.
   void SetBackgroundImage(const std::wstring& image);
   void SetBackgroundImageUtf8(const std::string& image);
-  const ImageSpec& BackgroundImage() const { return bk_image_; }
+  const ImageSource& BackgroundImage() const { return bk_image_; }
   const std::wstring& ToolTipText() const { return tooltip_; }
   // Asks the window to repaint the control.
   void RedrawControl();
@@ -149,7 +149,7 @@ class Control {
   virtual void PaintText(Painter& painter);
   virtual void PaintBorder(Painter& painter);
   // Draws an image description inside the control; false when the image is missing.
-  bool DrawImageSpec(Painter& painter, const ImageSpec& spec);
+  bool DrawImageSource(Painter& painter, const ImageSource& source);
   // The natural size of the content for automatic lengths (the background image's size).
   virtual Size ContentSize(Size available);
   // Resolves a colour attribute (literal or name of "global.xml"); 0 when unknown.
@@ -179,7 +179,7 @@ class Control {
   bool hot_ = false;
   bool pushed_ = false;
   Colour bk_colour_ = kNoColour;
-  ImageSpec bk_image_;
+  ImageSource bk_image_;
   int border_size_ = 0;
   Colour border_colour_ = kNoColour;
   int border_round_ = 0;

@@ -18,7 +18,7 @@ void Progress::ApplyAttribute(const std::wstring& name, const std::wstring& valu
   } else if (name == L"horizontal") {
     horizontal_ = ParseBool(value, horizontal_);
   } else if (name == L"progressimage" || name == L"foreimage") {
-    fore_image_ = ImageSpec::Parse(value);
+    fore_image_ = ImageSource::Parse(value);
   } else if (name == L"progresscolor") {
     fore_colour_ = ColourFromText(value);
   } else {

@@ -30,7 +30,7 @@ class Progress : public Label {
   double max_ = 100;
   double value_ = 0;
   bool horizontal_ = true;
-  ImageSpec fore_image_;
+  ImageSource fore_image_;
   Colour fore_colour_ = kNoColour;
 };
 

@@ -140,36 +140,36 @@ std::vector<std::pair<std::wstring, std::wstring>> ParseAttributeList(const std:
   return pairs;
 }
 
-ImageSpec ImageSpec::Parse(const std::wstring& text) {
-  ImageSpec spec;
-  spec.text = text;
+ImageSource ImageSource::Parse(const std::wstring& text) {
+  ImageSource image;
+  image.text = text;
   std::wstring t = TrimSpaces(text);
-  if (t.empty()) return spec;
+  if (t.empty()) return image;
   if (t.find(L'=') == std::wstring::npos) {
-    spec.file = t;
-    return spec;
+    image.file = t;
+    return image;
   }
   for (const auto& [key, value] : ParseAttributeList(t)) {
     std::wstring k = ToLowerAscii(key);
     if (k == L"file" || k == L"res") {
-      spec.file = value;
+      image.file = value;
     } else if (k == L"source") {
       Edges e = ParseEdges(value);
-      spec.source = {e.left, e.top, e.right, e.bottom};
+      image.source = {e.left, e.top, e.right, e.bottom};
     } else if (k == L"corner") {
-      spec.corner = ParseEdges(value);
+      image.corner = ParseEdges(value);
     } else if (k == L"dest") {
       Edges e = ParseEdges(value);
-      spec.dest = {e.left, e.top, e.right, e.bottom};
+      image.dest = {e.left, e.top, e.right, e.bottom};
     } else if (k == L"fade") {
-      spec.fade = std::max(0, std::min(255, ParseInt(value, 255)));
+      image.fade = std::max(0, std::min(255, ParseInt(value, 255)));
     } else if (k == L"xtiled") {
-      spec.xtiled = ParseBool(value, false);
+      image.xtiled = ParseBool(value, false);
     } else if (k == L"ytiled") {
-      spec.ytiled = ParseBool(value, false);
+      image.ytiled = ParseBool(value, false);
     }
   }
-  return spec;
+  return image;
 }
 
 std::wstring Utf8ToWide(const std::string& text) { return nbase::UTF8ToUTF16(text); }

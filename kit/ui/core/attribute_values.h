@@ -33,7 +33,7 @@ std::vector<std::pair<std::wstring, std::wstring>> ParseAttributeList(const std:
 
 // An image attribute: a plain file name, or `file='x.png' source='l,t,r,b' corner='l,t,r,b'
 // dest='l,t,r,b' fade='200' xtiled='true' ytiled='true'`.
-struct ImageSpec {
+struct ImageSource {
   std::wstring file;  // empty: no image
   Rect source;        // empty: the whole image
   Edges corner;       // nine-slice corners kept unscaled
@@ -43,7 +43,7 @@ struct ImageSpec {
   bool ytiled = false;
   std::wstring text;  // the attribute as given
 
-  static ImageSpec Parse(const std::wstring& text);
+  static ImageSource Parse(const std::wstring& text);
   bool IsEmpty() const { return file.empty(); }
 };
 

@@ -60,14 +60,14 @@ TEST(AttributeValues, AttributeListsAndImages) {
   EXPECT_EQ(pairs[2].second, L"2");
   EXPECT_EQ(pairs[3].second, L"3");
 
-  ImageSpec plain = ImageSpec::Parse(L"btn_bk_blue.png");
+  ImageSource plain = ImageSource::Parse(L"btn_bk_blue.png");
   EXPECT_EQ(plain.file, L"btn_bk_blue.png");
   EXPECT_TRUE(plain.source.IsEmpty());
-  ImageSpec spec = ImageSpec::Parse(pairs[1].second + L" corner='4,4,4,4' fade='300'");
-  EXPECT_EQ(spec.file, L"a b.png");
-  EXPECT_EQ(spec.source.right, 10);
-  EXPECT_EQ(spec.corner.left, 4);
-  EXPECT_EQ(spec.fade, 255);  // clamped
+  ImageSource source = ImageSource::Parse(pairs[1].second + L" corner='4,4,4,4' fade='300'");
+  EXPECT_EQ(source.file, L"a b.png");
+  EXPECT_EQ(source.source.right, 10);
+  EXPECT_EQ(source.corner.left, 4);
+  EXPECT_EQ(source.fade, 255);  // clamped
 }
 
 TEST(LanguageTable, ReadsKeysValuesAndComments) {

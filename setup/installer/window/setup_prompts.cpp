@@ -8,12 +8,12 @@
 #include "msgbox/msg_form.h"
 #include "window/licence_form.h"
 
-void ShowPrompt(HWND owner, const PromptSpec& spec, std::function<void(int)> on_result) {
+void ShowPrompt(HWND owner, const PromptText& prompt, std::function<void(int)> on_result) {
   MsgForm* box = CreateMsgForm();
   if (!box) return;
-  box->title = spec.title_id;
-  box->SetContent(spec.content, spec.content_is_id);
-  for (const auto& [text, highlighted] : spec.buttons) box->AddButton(text, highlighted);
+  box->title = prompt.title_id;
+  box->SetContent(prompt.content, prompt.content_is_id);
+  for (const auto& [text, highlighted] : prompt.buttons) box->AddButton(text, highlighted);
   box->ShowModal(owner, [on_result](MsgBoxRet result) {
     if (on_result) on_result(result);
   });

@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-struct PromptSpec {
+struct PromptText {
   std::wstring title_id;       // a string-table id; empty: no title
   std::wstring content;        // literal text, or a string-table id when content_is_id
   bool content_is_id = false;
@@ -19,7 +19,7 @@ struct PromptSpec {
 
 // Shows a message box over `owner` (may be null); `on_result` (may be empty) receives the
 // box's result (0 closed, 1, 2 or 4 for its buttons) on thread 1.
-void ShowPrompt(HWND owner, const PromptSpec& spec, std::function<void(int)> on_result);
+void ShowPrompt(HWND owner, const PromptText& prompt, std::function<void(int)> on_result);
 
 // Opens the system folder browser on its own thread; `on_chosen` receives (ok, folder) on
 // thread 1. `initial` goes to the dialog's path buffer when it fits.

@@ -78,7 +78,7 @@ void SetupForm::CheckOsVersion(HWND owner) {
   OSVERSIONINFOW version{};
   version.dwOSVersionInfoSize = sizeof version;
   if (!GetVersionExW(&version) || version.dwMajorVersion > 5) return;
-  PromptSpec box;
+  PromptText box;
   box.title_id = L"STRING_TIPS";
   box.content = L"暂不支持xp系统";
   box.buttons = {{L"STRING_OK", false}};
@@ -117,7 +117,7 @@ void SetupForm::ValidatePath() {
 
 void SetupForm::StartInstall() {
   if (CSetupData::IsClientRunning()) {
-    PromptSpec box;
+    PromptText box;
     box.title_id = L"STRING_TIPS";
     box.content = L"检测到Pelaro正在运行，需要结束程序进行安装，单击“确认”结束程序。";
     box.buttons = {{L"STRING_OK", false}};
@@ -133,7 +133,7 @@ void SetupForm::StartInstall() {
   if (!IsExistingFolder(text)) {
     SHCreateDirectoryExW(nullptr, text.c_str(), nullptr);
     if (!IsExistingFolder(text)) {
-      PromptSpec box;
+      PromptText box;
       box.content = L"创建目录：" + text + L" 失败，请更换目录";
       box.buttons = {{L"STRING_OK", false}};
       ShowPrompt(GetHWND(), box, nullptr);
@@ -158,7 +158,7 @@ void SetupForm::OnKillPromptResult(int result) {
     StartInstall();
     return;
   }
-  PromptSpec box;
+  PromptText box;
   box.content = L"结束进程失败，请尝试手动退出 Pelaro 再安装";
   box.buttons = {{L"STRING_OK", false}};
   ShowPrompt(GetHWND(), box, nullptr);
@@ -233,7 +233,7 @@ void SetupForm::SetProgress(uint32_t value) {
 }
 
 void SetupForm::ShowExtractFailure(const std::wstring& tip) {
-  PromptSpec box;
+  PromptText box;
   box.content = tip + L"请重试！";
   box.buttons = {{L"STRING_OK", false}};
   ShowPrompt(GetHWND(), box, ToWeakCallback([this](int) { SetPage(kPageInit); }));
@@ -263,7 +263,7 @@ LRESULT SetupForm::OnWmClose(UINT /*message*/, WPARAM wparam, LPARAM /*lparam*/,
   // The close button posts its close twice (the kit's own handler and ours): one prompt.
   if (stop_prompt_open_) return 0;
   stop_prompt_open_ = true;
-  PromptSpec box;
+  PromptText box;
   box.title_id = L"STRING_TIPS";
   box.content = L"STRING_STOP_SETUP_TIP";
   box.content_is_id = true;
