@@ -18,8 +18,9 @@ constexpr MINIDUMP_TYPE kDumpType =
 constexpr DWORD kWriterStackBytes = 256 * 1024;
 // A writer without progress for this long waits for something the crashed thread holds
 // (the loader lock, the heap): it will never finish. Writing a dump shows progress at
-// least once per thread and module of the process.
-constexpr DWORD kWriterSilenceMs = 5 * 1000;
+// least once per thread and module of the process; on a busy machine some of its steps
+// have been seen to take more than 5 s.
+constexpr DWORD kWriterSilenceMs = 30 * 1000;
 // However busy the writer keeps itself, the crashed process ends after this long.
 constexpr DWORD kWriteLimitMs = 120 * 1000;
 constexpr DWORD kWaitSliceMs = 50;
