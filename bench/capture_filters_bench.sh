@@ -14,7 +14,9 @@ if [[ ! -f $build/build.ninja ]]; then
 fi
 ninja -C "$build" capture_filters_bench >/dev/null
 
-if ! python3 -c 'import cv2' 2>/dev/null; then
+# Debian's python3-opencv belongs to Debian's interpreter, whatever python3 is first on PATH.
+debian_python=/usr/bin/python3
+if ! "$debian_python" -c 'import cv2' 2>/dev/null; then
   if [[ $(id -u) -ne 0 ]]; then
     echo "capture_filters_bench: python3-opencv is missing; run this once as root to install it" >&2
     exit 1
@@ -29,4 +31,4 @@ export VELMO_WINE_ARCH=$(velmo_wine_arch "$arch")
 export PYTHONPATH=$repo/tests/lib PYTHONDONTWRITEBYTECODE=1
 export BENCH_RUNS=${1:-9}
 export BENCH_FILTERS_EXE=$build/bench/capture_filters/capture_filters_bench.exe
-"$repo/scripts/wine-test.sh" capture_filters_bench python3 "$repo/bench/capture_filters/compare.py"
+"$repo/scripts/wine-test.sh" capture_filters_bench "$debian_python" "$repo/bench/capture_filters/compare.py"

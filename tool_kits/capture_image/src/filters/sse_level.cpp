@@ -24,3 +24,15 @@ int GetSseLevel() {
   if (!__get_cpuid_count(1, 0, &eax, &ebx, &ecx, &edx)) return 0;
   return SseLevelFromCpuid(ecx, edx);
 }
+
+bool HasUsableAvx2() {
+  unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
+  if (!__get_cpuid_count(1, 0, &eax, &ebx, &ecx, &edx)) return false;
+  const bool avx = (ecx & (1u << 28)) != 0, os_saves_registers = (ecx & (1u << 27)) != 0;
+  if (!avx || !os_saves_registers) return false;
+  uint32_t saved_low, saved_high;
+  __asm__("xgetbv" : "=a"(saved_low), "=d"(saved_high) : "c"(0));
+  if ((saved_low & 0x6) != 0x6) return false;  // the system saves the SSE and AVX registers
+  if (!__get_cpuid_count(7, 0, &eax, &ebx, &ecx, &edx)) return false;
+  return (ebx & (1u << 5)) != 0;
+}

@@ -1,5 +1,5 @@
-// The processor's SSE level, which selects the packed implementation of the Gaussian blur
-// (level 2, SSE2, and above). Any thread.
+// What the processor offers the filters: the SSE level, which selects the packed
+// implementation of the Gaussian blur (level 2, SSE2, and above), and AVX2. Any thread.
 #pragma once
 
 #include <cstdint>
@@ -10,3 +10,7 @@ int GetSseLevel();
 
 // The level that cpuid leaf 1 reports in `ecx` and `edx`.
 int SseLevelFromCpuid(uint32_t ecx, uint32_t edx);
+
+// Whether the processor has AVX2 and the system saves its registers, so that the blur may
+// compute two pixels per register.
+bool HasUsableAvx2();

@@ -16,57 +16,10 @@
 #include "filters/gaussian_blur.h"
 #include "filters/gaussian_coefficients.h"
 #include "filters/work_memory.h"
+#include "reference_blur.h"
 #include "test_picture.h"
 
 namespace {
-
-// The recursion written out for one line, one channel.
-std::vector<float> FilterLine(const GaussianCoefficients& k, const std::vector<float>& x) {
-  const size_t n = x.size();
-  std::vector<float> causal(n), out(n);
-  float xp = x[0], yp = k.left_edge * x[0], yb = yp;
-  for (size_t i = 0; i < n; ++i) {
-    causal[i] = k.a0 * x[i] + k.a1 * xp - k.b1 * yp - k.b2 * yb;
-    xp = x[i];
-    yb = yp;
-    yp = causal[i];
-  }
-  float xn = x[n - 1], xa = xn, yn = k.right_edge * x[n - 1], ya = yn;
-  for (size_t i = n; i-- > 0;) {
-    const float z = k.a2 * xn + k.a3 * xa - k.b1 * yn - k.b2 * ya;
-    xa = xn;
-    xn = x[i];
-    ya = yn;
-    yn = z;
-    out[i] = causal[i] + z;
-  }
-  return out;
-}
-
-// Rows and columns in memory order, each channel on its own.
-TestPicture ReferenceBlur(const TestPicture& in, float sigma) {
-  const GaussianCoefficients k = ComputeGaussianCoefficients(sigma);
-  TestPicture out = in;
-  const int w = in.width, h = in.height;
-  auto byte = [&](int x, int memory_row, int c) { return in.bytes[static_cast<size_t>(memory_row) * in.stride + x * 4 + c]; };
-  for (int c = 0; c < 3; ++c) {
-    std::vector<std::vector<float>> rows(h);
-    for (int r = 0; r < h; ++r) {
-      std::vector<float> line(w);
-      for (int x = 0; x < w; ++x) line[x] = byte(x, r, c);
-      rows[r] = FilterLine(k, line);
-    }
-    for (int x = 0; x < w; ++x) {
-      std::vector<float> column(h);
-      for (int r = 0; r < h; ++r) column[r] = rows[r][x];
-      column = FilterLine(k, column);
-      for (int r = 0; r < h; ++r) {
-        out.bytes[static_cast<size_t>(r) * out.stride + x * 4 + c] = static_cast<uint8_t>(static_cast<int>(column[r]));
-      }
-    }
-  }
-  return out;
-}
 
 bool Blur(bool packed, TestPicture& picture, float sigma) {
   return GaussianBlur(packed, picture.width, picture.height, picture.stride, sigma, picture.bytes.data(),
@@ -230,7 +183,8 @@ TEST_F(GaussianBlurMemoryTest, FailedAllocationsLeaveThePictureAndReportOnlyTheS
   TestPicture picture(64, 32);
   picture.FillRandom(9);
   const TestPicture before = picture;
-  const uint64_t plane_bytes = 64 * 32 * 16;  // four floats a pixel; the line buffer is smaller
+  // More than the first buffer (a few rows of floats), less than the second (dozens of rows).
+  const uint64_t between_the_buffers = 64 * 32 * 16;
 
   SetWorkMemoryLimitForTesting(1);
   StdoutCapture first;
@@ -238,7 +192,7 @@ TEST_F(GaussianBlurMemoryTest, FailedAllocationsLeaveThePictureAndReportOnlyTheS
   EXPECT_EQ(first.Finish(), "");
   EXPECT_EQ(picture.bytes, before.bytes);
 
-  SetWorkMemoryLimitForTesting(plane_bytes - 1);
+  SetWorkMemoryLimitForTesting(between_the_buffers);
   StdoutCapture second;
   EXPECT_FALSE(Blur(true, picture, 5.0f));
   EXPECT_EQ(second.Finish(), "memory alloc error\r\n");
@@ -251,12 +205,13 @@ TEST_F(GaussianBlurMemoryTest, FailedAllocationsLeaveThePictureAndReportOnlyTheS
 
 TEST(GaussianBlurWorkMemoryTest, IsFreedAfterEveryCall) {
   // Fault: a work buffer kept or leaked between calls (each rebuild would grow the process).
-  TestPicture picture(50, 40);
+  TestPicture picture(400, 300);
   picture.FillRandom(2);
   ResetWorkMemoryPeak();
   ASSERT_TRUE(Blur(true, picture, 2.0f));
   const uint64_t peak = WorkMemoryPeak();
-  EXPECT_GE(peak, 50u * 40u * 16u) << "the float plane";
+  EXPECT_GT(peak, 0u);
+  EXPECT_LT(peak, 400u * 300u * 16u / 2) << "well under a float copy of the picture";
   ResetWorkMemoryPeak();
   EXPECT_EQ(WorkMemoryPeak(), 0u) << "nothing is held after the call";
 }
