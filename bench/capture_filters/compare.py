@@ -67,12 +67,15 @@ def main():
     print(f"\nCapture filters, {WIDTH} x {HEIGHT} x 4 bytes, one core (cpu {core}), median of {RUNS} runs")
     print(f"ours: capture_filters_bench.exe ({os.environ.get('VELMO_ARCH', '?')}, under Wine); "
           f"OpenCV {version} native\n")
-    print(f"{'level':>5} {'sigma':>6} | {'GaussianBlur':>12} {'OpenCV Gauss':>12} | "
+    print(f"{'level':>5} {'sigma':>6} | {'GaussianBlur':>12} {'(compute)':>10} {'OpenCV Gauss':>12} | "
           f"{'ApplyMosaic':>11} {'OpenCV block':>12}   (ms)")
     for level in LEVELS:
         gauss, mosaic = ours_by_key[("gauss", level)], ours_by_key[("mosaic", level)]
-        print(f"{level:>5} {EFFECTIVE_SIGMA * level:>6.2f} | {gauss['median_ms']:>12.1f} "
+        compute = ours_by_key[("gauss_compute", level)]
+        print(f"{level:>5} {EFFECTIVE_SIGMA * level:>6.2f} | {gauss['median_ms']:>12.1f} {compute['median_ms']:>10.1f} "
               f"{theirs[('gauss', level)]:>12.1f} | {mosaic['median_ms']:>11.1f} {theirs[('mosaic', level)]:>12.1f}")
+    print("(compute): the same passes on work memory touched beforehand; the difference is the first "
+          "touch of the work memory each call allocates")
 
     picture_mb = ours_by_key[("gauss", 1)]["picture_bytes"] / 2**20
     for filt in ("gauss", "mosaic"):

@@ -3,6 +3,9 @@
 // blocks of 3 x level, random from level 10), on one core, and prints one JSON object a line:
 //   {"filter": "gauss", "level": 5, "median_ms": ..., "min_ms": ..., "runs": N,
 //    "picture_bytes": ..., "work_peak_bytes": ...}
+// "gauss" is the whole call, which allocates its work memory and so pays for its first touch;
+// "gauss_compute" runs the same passes on work memory allocated and touched beforehand, to
+// tell the arithmetic from the memory's first touch.
 // Usage: capture_filters_bench.exe [runs]
 #include <windows.h>
 
@@ -15,6 +18,8 @@
 
 #include "filters/gaussian_blur.h"
 #include "filters/mosaic.h"
+#include "filters/recursive_blur.h"
+#include "filters/gaussian_coefficients.h"
 #include "filters/sse_level.h"
 #include "filters/work_memory.h"
 
@@ -60,6 +65,7 @@ void Measure(const char* name, int level, int runs, const std::vector<uint8_t>& 
   std::vector<uint8_t> work(picture.size());
   std::vector<double> times;
   ResetWorkMemoryPeak();
+  const uint64_t held_before = WorkMemoryPeak();
   for (int i = 0; i < runs; ++i) {
     std::copy(picture.begin(), picture.end(), work.begin());
     const double start = NowMs();
@@ -75,7 +81,7 @@ void Measure(const char* name, int level, int runs, const std::vector<uint8_t>& 
       "{\"filter\": \"%s\", \"level\": %d, \"median_ms\": %.2f, \"min_ms\": %.2f, \"runs\": %d, "
       "\"picture_bytes\": %llu, \"work_peak_bytes\": %llu}\n",
       name, level, times[times.size() / 2], times.front(), runs, static_cast<unsigned long long>(picture.size()),
-      static_cast<unsigned long long>(WorkMemoryPeak()));
+      static_cast<unsigned long long>(WorkMemoryPeak() - held_before));
   std::fflush(stdout);
 }
 
@@ -89,6 +95,19 @@ int main(int argc, char** argv) {
   for (int level : kLevels) {
     Measure("gauss", level, runs, picture, [&](uint8_t* pixels) {
       return GaussianBlur(packed, kWidth, kHeight, kWidth * 4, static_cast<float>(level), pixels, pixels);
+    });
+  }
+  const BlurKernels& kernels =
+      KernelsFor(!packed ? BlurArithmetic::kPerChannel : HasUsableAvx2() ? BlurArithmetic::kAvx2 : BlurArithmetic::kSse2);
+  const BlurWorkspace workspace = BlurWorkspace::For(kernels, kWidth, kHeight);
+  WorkBuffer line = WorkBuffer::Allocate(workspace.line_slots * sizeof(Slot));
+  WorkBuffer rows = WorkBuffer::Allocate(workspace.rows_slots * sizeof(Slot));
+  for (int level : kLevels) {
+    Measure("gauss_compute", level, runs, picture, [&](uint8_t* pixels) {
+      const BlurPicture blur{kWidth, kHeight, kWidth * 4, pixels, pixels};
+      RunRecursiveBlur(kernels, ComputeGaussianCoefficients(static_cast<float>(level)), blur, workspace,
+                       line.As<Slot>(), rows.As<Slot>());
+      return true;
     });
   }
   for (int level : kLevels) {
