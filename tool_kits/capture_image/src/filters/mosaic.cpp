@@ -31,8 +31,8 @@ void RandomBlockColour(const uint8_t average[3], int64_t index, uint8_t out[3]) 
   }
 }
 
-// floor(sum / count) by a multiplication: exact while sum < 2^32 / count, which holds for
-// the sums of up to 4103 bytes that a block's mean divides; larger counts divide.
+// floor(sum / count) by a multiplication: exact while sum < 2^32 / count, which holds for a
+// block's sums of at most 4103 samples of up to 255 each; larger counts divide.
 class ExactDivider {
  public:
   explicit ExactDivider(uint64_t count)
@@ -48,9 +48,11 @@ class ExactDivider {
 };
 
 // One row of blocks of the grid: the sums, per column, of its sampled rows' bytes, and the
-// colours it paints.
+// colours it paints. Column sums are 32-bit: block rows of up to kMaxSampledRows sampled rows.
 class BlockRow {
  public:
+  static constexpr uint64_t kMaxSampledRows = uint64_t{1} << 24;  // of 255 each
+
   BlockRow(int width, int height, int left, int right, int step)
       : width_(width), height_(height), left_(left), columns_(right - left + 1), step_(step),
         column_sums_(static_cast<size_t>(columns_) * 4), colours_(static_cast<size_t>(columns_)) {}
@@ -96,8 +98,7 @@ class BlockRow {
   }
 
  private:
-  // Column sums are 32-bit: up to 2^24 rows of 255 each.
-  static constexpr int kMaxRowsAtOnce = 16;
+  static constexpr int kMaxRowsAtOnce = 16;  // 16-bit sums of 255 each
 
   size_t ColumnIndex(int x) const { return static_cast<size_t>(x - left_) * 4; }
 
@@ -142,13 +143,18 @@ void PaintBlockRows(BlockRow& block_row, uint8_t* pixels, int width, int height,
     const int rows = std::min(bottom + 1 - y, block_height - y % block_height);
     const uint64_t sampled_rows = (rows + Step - 1) / Step;
     const ExactDivider full_block(sampled_rows * ((block_width + Step - 1) / Step));
-    if (!random_average) block_row.SumColumns(pixels, y, rows);
+    // Blocks too tall for the column sums are averaged one by one.
+    const bool by_columns = !random_average && sampled_rows <= BlockRow::kMaxSampledRows;
+    if (by_columns) block_row.SumColumns(pixels, y, rows);
     // Only the first and the last block of a row can be narrower than a block.
     for (int x = left, columns = first_columns; x <= right;
          x += columns, columns = std::min(right - x + 1, block_width)) {
-      uint8_t colour[3];
+      uint8_t colour[3] = {0, 0, 0};
+      const int64_t index = x + static_cast<int64_t>(height - y - rows) * width;  // its bottom-left pixel
       if (random_average) {
-        RandomBlockColour(random_average, x + static_cast<int64_t>(height - y - rows) * width, colour);
+        RandomBlockColour(random_average, index, colour);
+      } else if (!by_columns) {
+        BlockAverage(colour, width, columns, rows, pixels + static_cast<ptrdiff_t>(index) * 4, Step);
       } else if (columns == block_width) {
         block_row.BlockMean<Step>(x, columns, full_block, colour);
       } else {
@@ -171,15 +177,13 @@ bool BlockAverage(uint8_t out[3], int width, int block_width, int block_height, 
   uint64_t count = 0;
   for (int row = 0; row < block_height; row += step) {
     const uint8_t* pixel = first_pixel + row_bytes * row;
-    uint32_t row_sum[3] = {0, 0, 0};  // a row's sampled bytes fit: width is below 2^24 pixels
     for (int i = 0; i < block_width; i += step) {
       const uint8_t* p = pixel + 4 * static_cast<ptrdiff_t>(i);
-      row_sum[0] += p[0];
-      row_sum[1] += p[1];
-      row_sum[2] += p[2];
+      sum[0] += p[0];
+      sum[1] += p[1];
+      sum[2] += p[2];
       ++count;
     }
-    for (int c = 0; c < 3; ++c) sum[c] += row_sum[c];
   }
   for (int c = 0; c < 3; ++c) out[c] = static_cast<uint8_t>(sum[c] / count);
   return true;

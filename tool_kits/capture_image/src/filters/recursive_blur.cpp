@@ -10,6 +10,8 @@ namespace {
 // Rows kept besides the blocks' own: the causal recursion's three rows and two sets of the
 // anti-causal recursion's four.
 constexpr int kSpareRows = 3 + 2 * 4;
+// More than any kernels' row group.
+constexpr int kMaxGroupRows = 16;
 
 // The column pass over blocks of rows. Row h(r) is the row pass's result for memory row r;
 // the causal recursion c runs down the columns, the anti-causal one z up, and each output
@@ -58,10 +60,10 @@ class ColumnBlocks {
     const int start = BlockStart(block);
     const int first = start > 0 ? start - 1 : 0;
     const int count = start + BlockRows(block) - first;
-    Slot* out[16];
+    Slot* out[kMaxGroupRows];
     int out_index = start > 0 ? 0 : 1;
     for (int row = first; row < first + count;) {
-      const int group = std::min(kernels_.group_rows, first + count - row);
+      const int group = std::min({kernels_.group_rows, kMaxGroupRows, first + count - row});
       for (int g = 0; g < group; ++g) out[g] = HRow(out_index + g);
       kernels_.filter_rows(k_, picture_, row, group, out, line_);
       for (int g = 0; g < group; ++g) ClearPadding(out[g]);

@@ -190,6 +190,31 @@ TEST(MosaicTest, RandomVariantMixesTheAverageWithTheGenerator) {
   EXPECT_EQ(shuffled.bytes, picture.bytes);
 }
 
+TEST(MosaicTest, RandomVariantReseedsOnlyAboveHalf) {
+  // The first draw decides the reseed: above 127 (of 0..255) reseeds, 127 itself does not.
+  // Find a picture width and a left edge whose first block is seeded so that its first draw
+  // is exactly 127. Fault: the rule taken as 127 or more.
+  const int height = 60, block = 30;
+  for (int width = 40; width < 400; ++width) {
+    for (int left = 0; left < block && left < width; ++left) {
+      const uint32_t index = static_cast<uint32_t>(left + (height - block) * width);
+      RuntimeGenerator generator;
+      generator.Seed(index);
+      if (generator.Next() % 256 != 127) continue;
+
+      TestPicture picture(width, height);
+      picture.FillRandom(3);
+      const Rect rect{left, 0, width - 1, height - 1};
+      const Block whole{rect.left, 0, width - left, height};
+      const Colour average = SampledMean(picture, whole, 2);
+      ASSERT_TRUE(Mosaic(picture, rect, block, true));
+      ExpectBlockPainted(picture, Block{left, 0, block - left, block}, RandomBlockColour(average, index));
+      return;
+    }
+  }
+  FAIL() << "no seed with a first draw of 127 in the range searched";
+}
+
 TEST(MosaicTest, ClampsTheRectangleToThePicture) {
   TestPicture picture(20, 10);
   picture.FillRandom(4);
