@@ -32,19 +32,37 @@ void RandomBlockColour(const uint8_t average[3], int64_t index, uint8_t out[3]) 
 }
 
 // floor(sum / count) by a multiplication: exact while sum < 2^32 / count, which holds for a
-// block's sums of at most 4103 samples of up to 255 each; larger counts divide.
+// block's sums of at most 4103 samples of up to 255 each; a larger count divides, and a
+// count of 1 needs no division.
 class ExactDivider {
  public:
   explicit ExactDivider(uint64_t count)
-      : count_(count), magic_(count <= 4103 ? (uint64_t{1} << 32) / count + 1 : 0) {}
+      : count_(count), magic_(count >= 2 && count <= 4103 ? static_cast<uint32_t>((uint64_t{1} << 32) / count + 1) : 0) {}
   uint64_t count() const { return count_; }
-  uint8_t Mean(uint64_t sum) const {
-    return static_cast<uint8_t>(magic_ ? (sum * magic_) >> 32 : sum / count_);
+
+  // The blue, green and red means of the 32-bit sums in lanes 0, 1 and 2 of `sums`, as a
+  // pixel with alpha 0.
+  uint32_t MeanColour(__m128i sums) const {
+    if (magic_) {
+      const __m128i magic = _mm_set1_epi32(static_cast<int>(magic_));
+      const __m128i even = _mm_srli_epi64(_mm_mul_epu32(sums, magic), 32);                     // lanes 0, 2
+      const __m128i odd = _mm_srli_epi64(_mm_mul_epu32(_mm_srli_epi64(sums, 32), magic), 32);  // lanes 1, 3
+      const uint32_t blue = static_cast<uint32_t>(_mm_cvtsi128_si32(even));
+      const uint32_t green = static_cast<uint32_t>(_mm_cvtsi128_si32(odd));
+      const uint32_t red = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_srli_si128(even, 8)));
+      return blue | (green << 8) | (red << 16);
+    }
+    uint32_t lanes[4];
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(lanes), sums);
+    const uint8_t colour[3] = {Mean(lanes[0]), Mean(lanes[1]), Mean(lanes[2])};
+    return PackColour(colour);
   }
 
  private:
+  uint8_t Mean(uint64_t sum) const { return static_cast<uint8_t>(sum / count_); }
+
   uint64_t count_;
-  uint64_t magic_;
+  uint32_t magic_;
 };
 
 // One row of blocks of the grid: the sums, per column, of its sampled rows' bytes, and the
@@ -74,20 +92,19 @@ class BlockRow {
   }
 
   // The truncated means of the sampled columns x, x + step, ... below x + columns (Step is
-  // the row's step, known to the compiler).
+  // the row's step, known to the compiler), as a pixel with alpha 0.
   template <int Step>
-  void BlockMean(int x, int columns, const ExactDivider& divider, uint8_t out[3]) const {
+  uint32_t BlockMean(int x, int columns, const ExactDivider& divider) const {
     __m128i sum = _mm_setzero_si128();
     for (int i = 0; i < columns; i += Step) {
       sum = _mm_add_epi32(sum, _mm_loadu_si128(reinterpret_cast<const __m128i*>(&column_sums_[ColumnIndex(x + i)])));
     }
-    uint32_t lanes[4];
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(lanes), sum);
-    for (int c = 0; c < 3; ++c) out[c] = divider.Mean(lanes[c]);
+    return divider.MeanColour(sum);
   }
 
-  void SetColour(int x, int columns, const uint8_t colour[3]) {
-    std::fill_n(colours_.begin() + (x - left_), columns, PackColour(colour));
+  void SetColour(int x, int columns, uint32_t colour) {
+    uint32_t* out = colours_.data() + (x - left_);
+    for (int i = 0; i < columns; ++i) out[i] = colour;
   }
 
   // Paints the block row's picture rows with the colours set.
@@ -149,16 +166,19 @@ void PaintBlockRows(BlockRow& block_row, uint8_t* pixels, int width, int height,
     // Only the first and the last block of a row can be narrower than a block.
     for (int x = left, columns = first_columns; x <= right;
          x += columns, columns = std::min(right - x + 1, block_width)) {
-      uint8_t colour[3] = {0, 0, 0};
-      const int64_t index = x + static_cast<int64_t>(height - y - rows) * width;  // its bottom-left pixel
-      if (random_average) {
-        RandomBlockColour(random_average, index, colour);
-      } else if (!by_columns) {
-        BlockAverage(colour, width, columns, rows, pixels + static_cast<ptrdiff_t>(index) * 4, Step);
-      } else if (columns == block_width) {
-        block_row.BlockMean<Step>(x, columns, full_block, colour);
+      uint32_t colour;
+      if (by_columns) {
+        colour = block_row.BlockMean<Step>(
+            x, columns, columns == block_width ? full_block : ExactDivider(sampled_rows * ((columns + Step - 1) / Step)));
       } else {
-        block_row.BlockMean<Step>(x, columns, ExactDivider(sampled_rows * ((columns + Step - 1) / Step)), colour);
+        const int64_t index = x + static_cast<int64_t>(height - y - rows) * width;  // its bottom-left pixel
+        uint8_t bytes[3] = {0, 0, 0};
+        if (random_average) {
+          RandomBlockColour(random_average, index, bytes);
+        } else {
+          BlockAverage(bytes, width, columns, rows, pixels + static_cast<ptrdiff_t>(index) * 4, Step);
+        }
+        colour = PackColour(bytes);
       }
       block_row.SetColour(x, columns, colour);
     }

@@ -105,11 +105,11 @@ TEST(BlockAverageTest, RefusesAnEmptyBlockOrStep) {
 
 TEST(MosaicTest, EveryBlockHoldsTheAverageOfItsSampledPixels) {
   // Level 1 (block 3) averages every pixel; level 4 (block 12, 12 + 12 > 20) and level 5
-  // (block 15) every second one. Faults: a grid anchored at the rectangle instead of the
+  // (block 15) every second one; blocks of 1 keep each pixel's colour. Faults: a grid anchored at the rectangle instead of the
   // picture, partial edge blocks missed or overrun, the wrong sampling step, alpha kept,
   // pixels outside the rectangle touched.
   const Rect rect{7, 5, 44, 33};
-  for (int block : {3, 12, 15}) {
+  for (int block : {1, 3, 12, 15}) {
     SCOPED_TRACE(block);
     TestPicture picture(50, 40);
     picture.FillRandom(block);
