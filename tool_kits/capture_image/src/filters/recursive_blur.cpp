@@ -12,6 +12,9 @@ namespace {
 constexpr int kSpareRows = 3 + 2 * 4;
 // More than any kernels' row group.
 constexpr int kMaxGroupRows = 16;
+// Slots of a strip of the upward sweep: a block's rows of h and z for one strip fit the
+// processor's second-level cache. Even, for the kernels that take two slots at a time.
+constexpr int kStripSlots = 256;
 
 // The column pass over blocks of rows. Row h(r) is the row pass's result for memory row r;
 // the causal recursion c runs down the columns, the anti-causal one z up, and each output
@@ -122,19 +125,35 @@ class ColumnBlocks {
       z_next_ = z_after_ = edge;
       carry_index_ = 0;
     }
-    for (int i = rows - 1; i >= 0; --i) {
-      kernels_.anti_causal_row(k_, x_next_, x_after_, z_next_, z_after_, ZRow(i), row_slots_);
-      x_after_ = x_next_;
-      x_next_ = HRow(1 + i);
-      z_after_ = z_next_;
-      z_next_ = ZRow(i);
-    }
+    // Strip by strip, so that a strip's rows stay in the cache from the pass up to the pass
+    // down. Every strip starts from the same state rows and ends in the same ones.
+    const Slot* const start[] = {x_next_, x_after_, z_next_, z_after_};
+    for (int first = 0; first < row_slots_; first += kStripSlots) {
+      const int slots = std::min(kStripSlots, row_slots_ - first);
+      const Slot* x_next = start[0];
+      const Slot* x_after = start[1];
+      const Slot* z_next = start[2];
+      const Slot* z_after = start[3];
+      for (int i = rows - 1; i >= 0; --i) {
+        kernels_.anti_causal_row(k_, x_next + first, x_after + first, z_next + first, z_after + first,
+                                 ZRow(i) + first, slots);
+        x_after = x_next;
+        x_next = HRow(1 + i);
+        z_after = z_next;
+        z_next = ZRow(i);
+      }
+      x_next_ = x_next;
+      x_after_ = x_after;
+      z_next_ = z_next;
+      z_after_ = z_after;
 
-    uint8_t* out = picture_.destination + picture_.stride * BlockStart(block);
-    CausalDown(block, [&](int i, const Slot* h, const Slot* h_prev, const Slot* c1, const Slot* c2, Slot* c) {
-      kernels_.causal_output_row(k_, h, h_prev, c1, c2, c, ZRow(i), out + picture_.stride * i, picture_.width,
-                                 row_slots_);
-    });
+      uint8_t* out = picture_.destination + picture_.stride * BlockStart(block) + 4 * static_cast<ptrdiff_t>(first);
+      const int pixels = std::max(0, std::min(picture_.width - first, slots));
+      CausalDown(block, [&](int i, const Slot* h, const Slot* h_prev, const Slot* c1, const Slot* c2, Slot* c) {
+        kernels_.causal_output_row(k_, h + first, h_prev + first, c1 + first, c2 + first, c + first,
+                                   ZRow(i) + first, out + picture_.stride * i, pixels, slots);
+      });
+    }
     if (block > 0) CarryAntiCausalState();
   }
 

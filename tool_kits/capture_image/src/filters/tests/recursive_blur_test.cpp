@@ -39,14 +39,16 @@ class RecursiveBlurTest : public testing::TestWithParam<BlurArithmetic> {
 
 TEST_P(RecursiveBlurTest, MatchesWholeRowsAndColumns) {
   // Faults: a block boundary off by one (a checkpoint of the wrong rows), the anti-causal
-  // state lost between blocks, the last short block or row group mishandled, the odd last
-  // pixel of a row dropped or its neighbour overwritten, a lane reading another row.
+  // state lost between blocks or between the strips of a wide picture, the last short
+  // block, row group or strip mishandled, the odd last pixel of a row dropped or its
+  // neighbour overwritten, a lane reading another row.
   struct Case {
     int width, height, padding;
     float sigma;
   } cases[] = {
       {4, 4, 0, 1.0f},   {2, 9, 4, 3.0f},    {9, 2, 0, 3.0f},   {7, 17, 8, 1.5f},
       {33, 47, 4, 5.0f}, {61, 150, 0, 10.0f}, {16, 64, 0, 2.0f}, {100, 3, 12, 7.0f},
+      {300, 40, 0, 4.0f}, {517, 11, 4, 2.0f},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " sigma " << c.sigma);
