@@ -21,8 +21,9 @@ constexpr int kStripSlots = 256;
 // row is c + z. Sweep down: c through all blocks but the last, keeping (c(b0-1), c(b0-2))
 // at each block start b0. Sweep up, from the last block: recompute the block's h, run z up
 // through it (its state carried from the block below), then c down from the checkpoint,
-// writing c + z. Output rows are written only after every source row above them has been
-// read, so the picture may be blurred in place.
+// writing c + z. A block's output is written after its source rows (and the row before it)
+// were read, and the blocks still to come read only rows before it, so the picture may be
+// blurred in place.
 class ColumnBlocks {
  public:
   ColumnBlocks(const BlurKernels& kernels, const GaussianCoefficients& k, const BlurPicture& picture,
