@@ -18,6 +18,7 @@ import time
 import unittest
 from pathlib import Path
 
+import pe_imports
 import winetest
 from installation import (APP_PATHS, PROTOCOL, RUN, UNINSTALL_KEY, public_desktop_link, read_log, start_menu,
                           user_desktop_link)
@@ -414,6 +415,16 @@ class Resources(unittest.TestCase):
                     "version OriginalFilename=uninstall.exe", "manifest asInvoker=1",
                     "manifest common-controls-6=1", "icon images=7", "skin language=2052"}
         self.assertEqual(expected - facts, set(), proc.stdout)
+
+
+    def test_both_programs_load_without_known_folders(self):
+        # Fault: SHGetKnownFolderPath imported directly (the uninstaller's log folder): the
+        # program would not even load on a system before version 6, whose shell lacks it.
+        for exe in (UNINSTALL, SETUP):
+            with self.subTest(exe=exe.name):
+                imports = pe_imports.imported_functions(exe)
+                self.assertIn(("shell32.dll", "SHGetFolderPathW"), imports)  # the table was read
+                self.assertEqual([f"{dll}!{name}" for dll, name in imports if name == "SHGetKnownFolderPath"], [])
 
 
 class GuardedFolder(unittest.TestCase):
