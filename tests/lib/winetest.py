@@ -101,15 +101,22 @@ class HeldOutput:
     def wait_full(self, timeout=60.0):
         """Waits until the program's writes block (the pipe holds a page)."""
         def full():
+            if self._read_fd is None:
+                return True
             pending = bytearray(4)
             fcntl.ioctl(self._read_fd, termios.FIONREAD, pending)
             return int.from_bytes(pending, "little") >= self.PAGE
         wait_for(full, timeout=timeout, what="the program's output to fill its pipe")
 
     def release(self):
-        """Reads the output from now on (in the background, until the pipe closes)."""
+        """Reads the output from now on (in the background, until the pipe closes). A
+        second call does nothing."""
+        if self._read_fd is None:
+            return
+        read_fd, self._read_fd = self._read_fd, None
+
         def drain():
-            with os.fdopen(self._read_fd, "rb", buffering=0) as pipe:
+            with os.fdopen(read_fd, "rb", buffering=0) as pipe:
                 while chunk := pipe.read(65536):
                     self.text += chunk
         threading.Thread(target=drain, daemon=True).start()

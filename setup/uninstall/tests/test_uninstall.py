@@ -113,6 +113,15 @@ class Run:
     def wait_exit(self, timeout=WAIT):
         return self.process.wait(timeout=timeout)
 
+    def end(self, output=None):
+        """After a failed case: lets a held output go and ends the program if it still
+        runs, so the next case's install does not wait for it."""
+        if output is not None:
+            output.release()
+        if self.process.poll() is None:
+            self.process.kill()
+            self.process.wait(timeout=WAIT)
+
     def classes_seen(self):
         return {w.get("class") for w in winetest.probe_windows(self.probe)}
 
@@ -210,6 +219,7 @@ class Removal(unittest.TestCase):
 
         output = winetest.HeldOutput()
         run = Run(INSTALL_DIR + r"\uninstall.exe", held=output)
+        self.addCleanup(run.end, output)
         run.click("SetupForm", "btn_uninstall")
         run.click("CUninstallForm", "btn_remove")
         output.wait_full()  # the removal is listing the folder, and stays there
@@ -240,6 +250,7 @@ class Removal(unittest.TestCase):
         output = winetest.HeldOutput()
         exe = INSTALL_DIR + r"\uninstall.exe"
         run = Run(exe, held=output)
+        self.addCleanup(run.end, output)
         main = run.click("SetupForm", "btn_uninstall")
         run.click("CUninstallForm", "btn_remove")
         output.wait_full()
