@@ -34,14 +34,14 @@ for arch in i686 x86_64; do
   rc=$?
   not_here=$(grep -c . "$build/not-in-this-suite.txt" 2>/dev/null || true)
   if (( rc == 0 )); then
-    summary+=("$arch suite: passed ($kind; ${not_here:-0} tests belong to the other suite only)")
+    summary+=("$arch suite: passed ($kind)")
   else
     summary+=("$arch suite: FAILED (ctest exit $rc; $kind)")
     failed=1
   fi
   if [[ -s $build/not-in-this-suite.txt ]]; then
-    summary+=("  not run in the $arch suite, by design:")
-    while IFS= read -r line; do summary+=("    $line"); done < "$build/not-in-this-suite.txt"
+    summary+=("  not run in the $arch suite, by design (${not_here} test(s) meaningful on the other target only):")
+    while IFS= read -r line || [[ -n $line ]]; do summary+=("    $line"); done < "$build/not-in-this-suite.txt"
   fi
   summary+=("  artefacts (screenshots, logs): $build/test-root/artifacts")
 done
