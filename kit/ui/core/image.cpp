@@ -121,6 +121,12 @@ std::shared_ptr<Image> ImageCache::Find(const std::wstring& name, const std::wst
   return nullptr;
 }
 
+void ImageCache::Forget(const std::wstring& name) {
+  if (IsAbsoluteDiskPath(name)) Cache().erase(name);
+}
+
+bool ImageCache::IsDiskPath(const std::wstring& name) { return IsAbsoluteDiskPath(name); }
+
 void ImageCache::Clear() { Cache().clear(); }
 
 }  // namespace ui

@@ -34,9 +34,14 @@ class Image {
 // Finds images by the names layouts use. A name is looked up, in order, in the window's
 // skin folder, at the resource root and in its "public" folder; an absolute disk path
 // ("C:\..." or "\\server\...") is read from disk, and re-read when the file changes.
+// A disk file is also read anew whenever a control names it as its image (SetBackgroundImage
+// calls Forget), so a file rewritten under the same name never shows its earlier content.
 class ImageCache {
  public:
   static std::shared_ptr<Image> Find(const std::wstring& name, const std::wstring& skin_folder);
+  // Drops the cached image of an absolute disk path (other names: nothing).
+  static void Forget(const std::wstring& name);
+  static bool IsDiskPath(const std::wstring& name);
   static void Clear();
 };
 
