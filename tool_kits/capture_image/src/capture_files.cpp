@@ -1,0 +1,69 @@
+#include "capture_files.h"
+
+#include <objbase.h>
+
+#include <memory>
+#include <vector>
+
+#include "base/util/format_text.h"
+#include "ui/core/font.h"  // GDI+
+
+namespace {
+
+std::wstring LowerExtension(const std::wstring& path) {
+  const size_t dot = path.find_last_of(L'.');
+  const size_t slash = path.find_last_of(L"\\/");
+  if (dot == std::wstring::npos || (slash != std::wstring::npos && dot < slash)) return std::wstring();
+  std::wstring ext = path.substr(dot + 1);
+  for (wchar_t& c : ext) c = static_cast<wchar_t>(towlower(c));
+  return ext;
+}
+
+const wchar_t* MimeForExtension(const std::wstring& ext) {
+  if (ext == L"jpg" || ext == L"jpeg") return L"image/jpeg";
+  if (ext == L"bmp") return L"image/bmp";
+  if (ext == L"gif") return L"image/gif";
+  if (ext == L"tif" || ext == L"tiff") return L"image/tiff";
+  return L"image/png";
+}
+
+bool EncoderFor(const wchar_t* mime, CLSID* clsid) {
+  UINT count = 0;
+  UINT bytes = 0;
+  if (Gdiplus::GetImageEncodersSize(&count, &bytes) != Gdiplus::Ok || bytes == 0) return false;
+  std::vector<unsigned char> buffer(bytes);
+  auto* encoders = reinterpret_cast<Gdiplus::ImageCodecInfo*>(buffer.data());
+  if (Gdiplus::GetImageEncoders(count, bytes, encoders) != Gdiplus::Ok) return false;
+  for (UINT i = 0; i < count; ++i) {
+    if (encoders[i].MimeType && wcscmp(encoders[i].MimeType, mime) == 0) {
+      *clsid = encoders[i].Clsid;
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+std::wstring NewGuidName() {
+  GUID guid{};
+  if (FAILED(CoCreateGuid(&guid))) return std::wstring();
+  return nbase::FormatText(L"%08x%04x%04x%02x%02x%02x%02x%02x%02x%02x%02x",
+                           {guid.Data1, guid.Data2, guid.Data3, guid.Data4[0], guid.Data4[1], guid.Data4[2],
+                            guid.Data4[3], guid.Data4[4], guid.Data4[5], guid.Data4[6], guid.Data4[7]});
+}
+
+std::wstring TempCaptureFolder(const std::wstring& save_dir) { return save_dir + L"tmp\\"; }
+
+std::wstring SentImagePath(const std::wstring& save_dir, const std::wstring& name) {
+  return save_dir + L"\\" + name + L".png";
+}
+
+bool SaveBitmapAsPng(HBITMAP bitmap, const std::wstring& path) {
+  if (!bitmap || path.empty()) return false;
+  CLSID encoder{};
+  if (!EncoderFor(MimeForExtension(LowerExtension(path)), &encoder)) return false;
+  std::unique_ptr<Gdiplus::Bitmap> image(Gdiplus::Bitmap::FromHBITMAP(bitmap, nullptr));
+  if (!image || image->GetLastStatus() != Gdiplus::Ok) return false;
+  return image->Save(path.c_str(), &encoder, nullptr) == Gdiplus::Ok;
+}

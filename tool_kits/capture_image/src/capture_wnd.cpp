@@ -1,0 +1,94 @@
+// CaptureWindow: set-up, screen grab, control factory and the end of a capture.
+#include "capture_wnd.h"
+
+#include "base/util/file_util.h"
+#include "capture_files.h"
+#include "capture_manager.h"
+#include "capture_scale.h"
+#include "screen_grab.h"
+#include "ui/control/label.h"
+#include "ui/core/image.h"
+#include "ui/core/language_table.h"
+#include "ui_capture_edit.h"
+
+CaptureWindow::CaptureWindow(const std::wstring& save_dir) : save_dir_(save_dir) { SetCaptureScale(100); }
+
+CaptureWindow::~CaptureWindow() {
+  // The frozen screen's pixels are large: the cache lets them go with the window.
+  if (!background_path_.empty()) ui::ImageCache::Forget(background_path_);
+}
+
+ui::Control* CaptureWindow::CreateCaptureControl(const std::wstring& tag) {
+  if (tag == L"CaptureEdit") return new CCaptureEdit();
+  return MakePaletteControl(tag);
+}
+
+void CaptureWindow::OnLayoutReady() {
+  BindRootHandler(ToWeakCallback([this](ui::EventArgs* event) { return OnCaptureEvent(event); }));
+  ReadVirtualScreen();
+  SettleCaptureScale();
+  capture_edit_ = LookupControlAs<CCaptureEdit>(L"capture_edit");
+  option_names_ = {L"rectangle_option", L"ellipse_option", L"line_option",  L"brush_option",
+                   L"arrow_option",     L"text_option",    L"mosaic_option", L"gauss_option"};
+  toolbar_button_ = LookupControl(L"toolbar_button");
+  // Without these the selection and the toolbar cannot work: the window is ended at once.
+  usable_ = capture_edit_ && toolbar_button_;
+  if (!usable_) return;
+  AttachPalette();
+  MeasureSendInfo();
+  if (auto* head = LookupControlAs<ui::Label>(L"tip_head")) head->SetLabelText(ui::TextForId(L"STRID_CAPTUREFORM_SIZEINFO"));
+  if (auto* size = LookupControlAs<ui::Label>(L"tip_size")) size->SetLabelText(L"(0*0)");
+  GrabScreen();
+  PlaceToolbars(false);
+  PlaceSizeTip();
+  if (ui::Control* tip = LookupControl(L"size_tip")) tip->SetShown(true);
+  SetWindowLongW(GetHWND(), GWL_EXSTYLE, GetWindowLongW(GetHWND(), GWL_EXSTYLE) | WS_EX_TOOLWINDOW | WS_EX_TOPMOST);
+  MoveWindowTopmost(RECT{screen_left_, screen_top_, screen_left_ + screen_width_, screen_top_ + screen_height_},
+                    SWP_NOACTIVATE);
+  LayoutSelection(selection_);
+  SetForegroundWindow(GetHWND());
+  SetActiveWindow(GetHWND());
+  SetCursor(LoadCursorW(nullptr, IDC_ARROW));
+}
+
+void CaptureWindow::ReadVirtualScreen() {
+  screen_width_ = GetSystemMetrics(SM_CXVIRTUALSCREEN);
+  screen_height_ = GetSystemMetrics(SM_CYVIRTUALSCREEN);
+  screen_left_ = GetSystemMetrics(SM_XVIRTUALSCREEN);
+  screen_top_ = GetSystemMetrics(SM_YVIRTUALSCREEN);
+}
+
+bool CaptureWindow::GrabScreen() {
+  const int scale = CaptureScale();
+  grab_bitmap_ = ::GrabScreen(screen_left_ * scale / 100, screen_top_ * scale / 100, screen_width_ * scale / 100,
+                              screen_height_ * scale / 100);
+  if (!grab_bitmap_) return false;
+  if (save_dir_.empty()) return false;  // no file and no background; sends still work
+  std::wstring path = TempCaptureFolder(save_dir_);
+  if (!nbase::FolderExists(path)) nbase::MakeFolderPath(path);
+  path += L"capture.png";
+  const bool written = SaveBitmapAsPng(grab_bitmap_.get(), path);
+  if (written) {
+    if (ui::Control* background = LookupControl(L"bg_panel")) {
+      background->SetBackgroundImage(path);
+      background_path_ = path;
+    }
+  }
+  return written;
+}
+
+void CaptureWindow::ShowOnTop() {
+  RECT unchanged{};
+  MoveWindowTopmost(unchanged, SWP_NOSIZE | SWP_NOMOVE);
+  SetForegroundWindow(GetHWND());
+  SetActiveWindow(GetHWND());
+}
+
+void CaptureWindow::OnWindowGone(HWND hwnd) {
+  const std::wstring path = result_path_;
+  if (CaptureManager::Completion completion = CaptureManager::Instance().EndCapture()) {
+    completion(!path.empty(), path);
+  }
+  WindowImplBase::OnWindowGone(hwnd);
+  delete this;
+}
