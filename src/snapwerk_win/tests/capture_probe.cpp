@@ -8,6 +8,7 @@
 //   window(cls)          { rect: [l, t, r, b], visible, enabled } of the first top-level
 //                        window of class cls (any process), or null
 //   dialog()             the same for the first visible dialog box (class "#32770"), or null
+//   dialogCount()        this process's dialog boxes, shown or hidden
 //   ansiCodePage()       GetACP()
 #include <windows.h>
 
@@ -194,13 +195,30 @@ napi_value Dialog(napi_env env, napi_callback_info) {
 
 napi_value AnsiCodePage(napi_env env, napi_callback_info) { return Int(env, GetACP()); }
 
+// Counts this process's dialog boxes, shown or hidden (a closed save dialog stays, hidden,
+// until its thread has let go of it).
+BOOL CALLBACK CountOwnDialog(HWND hwnd, LPARAM count) {
+  wchar_t name[32] = {};
+  GetClassNameW(hwnd, name, 32);
+  DWORD pid = 0;
+  GetWindowThreadProcessId(hwnd, &pid);
+  if (pid == GetCurrentProcessId() && wcscmp(name, L"#32770") == 0) ++*reinterpret_cast<int64_t*>(count);
+  return TRUE;
+}
+
+napi_value DialogCount(napi_env env, napi_callback_info) {
+  int64_t count = 0;
+  EnumWindows(CountOwnDialog, reinterpret_cast<LPARAM>(&count));
+  return Int(env, count);
+}
+
 napi_value Init(napi_env env, napi_value exports) {
   const struct {
     const char* name;
     napi_callback callback;
   } functions[] = {{"clipboard", Clipboard}, {"setClipboardText", SetClipboardText},
                    {"clipboardText", ClipboardText}, {"window", Window},
-                   {"dialog", Dialog}, {"ansiCodePage", AnsiCodePage}};
+                   {"dialog", Dialog}, {"dialogCount", DialogCount}, {"ansiCodePage", AnsiCodePage}};
   for (const auto& f : functions) {
     napi_value fn = nullptr;
     napi_create_function(env, f.name, NAPI_AUTO_LENGTH, f.callback, nullptr, &fn);

@@ -37,7 +37,7 @@ async function waitFor(predicate, what, timeoutMs = 20000) {
     const value = predicate();
     if (value) return value;
     if (Date.now() > end) throw new Error(`timed out waiting for ${what}`);
-    await sleep(50);
+    await sleep(100);
   }
 }
 
@@ -226,3 +226,54 @@ module.exports = {
   patternShown, patternAt, probeWindow, control, centre, startCapture, captureShown, captureGone, decodePng,
   patternMismatch,
 };
+
+// Files directly in `folder` (no sub-folders), or [] when it does not exist.
+function filesIn(folder) {
+  if (!fs.existsSync(folder)) return [];
+  return fs.readdirSync(folder).filter((name) => fs.statSync(path.join(folder, name)).isFile());
+}
+
+// Waits `ms` more and checks that the callback was called exactly once with `expected`.
+async function expectOneCall(capture, expected, what, ms = 400) {
+  const first = await Promise.race([capture.done, sleep(30000).then(() => 'no callback')]);
+  await sleep(ms);
+  assert.deepStrictEqual(first, expected, what);
+  assert.strictEqual(capture.calls.length, 1, `${what}: calls ${JSON.stringify(capture.calls)}`);
+}
+
+// Clicks the centre of a named control of the capture window once it shows and stays put:
+// the probe describes the window as it was last painted, and a control placed by the input
+// just before moves only with the next paint.
+async function clickControl(name) {
+  let last = null;
+  const rect = await waitFor(() => {
+    const window = probeWindow('CaptureWindow');
+    const found = window && window.controls.find((c) => c.name === name && c.shown);
+    const now = found ? JSON.stringify(found.rect) : null;
+    const stable = now && now === last;
+    last = now;
+    return stable ? found.rect : null;
+  }, `the control ${name} in place`);
+  const [x, y] = centre(rect);
+  click(x, y);
+}
+
+// The visible save dialog, once it is up.
+async function dialogShown() {
+  const dialog = await waitFor(() => probe.dialog(), 'the save dialog');
+  await sleep(500);
+  return dialog;
+}
+
+// Waits until the save dialog has gone for good. Under Wine a closed dialog stays, hidden
+// and in the foreground, until its thread lets go of it; meanwhile clicks do not reach the
+// capture window.
+async function dialogGone() {
+  await waitFor(() => probe.dialogCount() === 0, 'the save dialog gone');
+}
+
+module.exports.dialogGone = dialogGone;
+module.exports.filesIn = filesIn;
+module.exports.expectOneCall = expectOneCall;
+module.exports.clickControl = clickControl;
+module.exports.dialogShown = dialogShown;
