@@ -64,17 +64,18 @@ function xdo(...args) {
   }
   blockFor(20);  // the shell has written the status by now
   assert.strictEqual(fs.readFileSync(doneWindows, 'utf8').trim(), '0', `xdotool ${args.join(' ')}`);
+  return fs.statSync(doneWindows).mtimeMs;  // when the gesture ended (wall clock)
 }
 
 function drag(x1, y1, x2, y2) {
   const mx = Math.round((x1 + x2) / 2);
   const my = Math.round((y1 + y2) / 2);
-  xdo('mousemove', x1, y1, 'sleep', 0.15, 'mousedown', 1, 'sleep', 0.15, 'mousemove', mx, my, 'sleep', 0.15,
+  return xdo('mousemove', x1, y1, 'sleep', 0.15, 'mousedown', 1, 'sleep', 0.15, 'mousemove', mx, my, 'sleep', 0.15,
       'mousemove', x2, y2, 'sleep', 0.15, 'mouseup', 1, 'sleep', 0.1);
 }
 
 function doubleClick(x, y) {
-  xdo('mousemove', x, y, 'sleep', 0.15, 'click', '--repeat', 2, '--delay', 80, 1);
+  return xdo('mousemove', x, y, 'sleep', 0.15, 'click', '--repeat', 2, '--delay', 80, 1);
 }
 
 function click(x, y, button = 1) {
@@ -125,17 +126,19 @@ function centre(rect) {
   return [Math.floor((rect[0] + rect[2]) / 2), Math.floor((rect[1] + rect[3]) / 2)];
 }
 
-// Starts a capture and returns { calls, done }: the callback's calls, and a promise of the
-// first one. The capture window is up (painted, and a moment for X) when `shown` resolves.
+// Starts a capture and returns { calls, times, done }: the callback's calls, when each came
+// (wall clock), and a promise of the first one.
 function startCapture(saveDir, sendInfo = '') {
   const calls = [];
+  const times = [];
   let resolveDone;
   const done = new Promise((resolve) => { resolveDone = resolve; });
   snap.startCapture(saveDir, sendInfo, (ok, file) => {
+    times.push(Date.now());
     calls.push([ok, file]);
     resolveDone([ok, file]);
   });
-  return { calls, done };
+  return { calls, times, done };
 }
 
 async function captureShown() {
