@@ -3,16 +3,16 @@
 # made deterministically at bench time, extracted by `velmo_setup.exe /S` and by 7-Zip's
 # own 7zr.exe (built from the same source with the same compiler and flags), on the same
 # archive, in the same Wine prefix; median of N runs each (default 5), plus peak memory.
+# Runs the 32-bit build where it starts, else the x86_64 build (and says which).
 # Usage: bench/run.sh [runs]
 set -euo pipefail
 repo=$(cd "$(dirname "$0")/.." && pwd)
+source "$repo/scripts/lib/arch-dirs.sh"
 "$repo/scripts/build.sh" >/dev/null
-build=${VELMO_BUILD_DIR:-$repo/build/cmake}
-dist=${VELMO_DIST_DIR:-$repo/build/dist}
-export VELMO_TEST_ROOT=$repo/build/bench
-rm -rf "$VELMO_TEST_ROOT/run"
-export VELMO_SOURCE_DIR=$repo VELMO_BUILD_DIR=$build VELMO_DIST_DIR=$dist
-export PYTHONPATH=$repo/tests/lib PYTHONDONTWRITEBYTECODE=1
+rm -rf "$repo/build/bench"/*/run
+velmo_pick_runnable_arch "$repo/build/bench" bench
+echo "bench: the $VELMO_RUN_ARCH build"
+build=$VELMO_BUILD_DIR dist=$VELMO_DIST_DIR
 export BENCH_RUNS=${1:-5}
 export BENCH_SETUP=$dist/velmo_setup.exe
 export BENCH_7ZR=$build/setup/sevenzip/7zr.exe

@@ -14,28 +14,15 @@ source "$repo/scripts/lib/arch-dirs.sh"
 
 demo_root=$repo/build/demo
 rm -rf "$demo_root"/*/run
-mkdir -p "$demo_root"
-arch=
-for candidate in $VELMO_ARCHS; do
-  if why=$("$repo/scripts/probe-wine.sh" "$demo_root/$candidate" "$(velmo_wine_arch "$candidate")"); then
-    arch=$candidate
-    break
-  fi
-  echo "demo: the $candidate installer cannot run here: $why"
-done
-[[ -n $arch ]] || { echo "demo: no build of the installer can run on this machine" >&2; exit 1; }
-setup_exe=$(velmo_dist_dir "$arch")/velmo_setup.exe
+velmo_pick_runnable_arch "$demo_root" demo
+setup_exe=$VELMO_DIST_DIR/velmo_setup.exe
 [[ -f $setup_exe ]] || { echo "demo: $setup_exe was not built" >&2; exit 1; }
-if [[ $arch == i686 ]]; then
+if [[ $VELMO_RUN_ARCH == i686 ]]; then
   echo "demo: running the 32-bit installer that ships: $setup_exe"
 else
   echo "demo: running the x86_64 build of the installer (the 32-bit one cannot run here): $setup_exe"
 fi
-
 # The same throw-away Windows world as every test (own prefix, HOME and display), kept
 # afterwards so the installed files can be looked at.
-export VELMO_TEST_ROOT=$demo_root/$arch VELMO_KEEP_TEST_WORK=1
-export VELMO_WINE_ARCH=$(velmo_wine_arch "$arch") VELMO_ARCH=$arch
-export VELMO_SOURCE_DIR=$repo VELMO_BUILD_DIR=$(velmo_build_dir "$arch") VELMO_DIST_DIR=$(velmo_dist_dir "$arch")
-export PYTHONPATH=$repo/tests/lib PYTHONDONTWRITEBYTECODE=1
+export VELMO_KEEP_TEST_WORK=1
 "$repo/scripts/wine-test.sh" demo python3 "$repo/scripts/demo_report.py" "$setup_exe"

@@ -30,6 +30,10 @@ bool NeedsOwnSubFolder(const std::wstring& folder) {
 
 std::wstring CSetupData::GetInstDirValue() { return State().inst_dir; }
 
+bool CSetupData::HoldsClientExe(const std::wstring& folder) {
+  return !folder.empty() && IsExistingFile(folder + GetClientExeName());
+}
+
 std::wstring CSetupData::GetInstallDir() {
   std::wstring& folder = State().pre_inst_dir;
   if (folder.empty()) {

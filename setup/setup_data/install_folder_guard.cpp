@@ -4,16 +4,23 @@
 // That value can be changed by any program of the user, and a chosen folder may hold
 // someone else's files, so a folder is emptied only when it plainly is an installation:
 // an existing folder, not a link, not a root, not a system or profile folder (nor one that
-// contains such a folder), holding the client or its uninstaller directly.
+// contains such a folder), holding the client or its uninstaller directly. Many programs
+// ship an "uninstall.exe", so that name counts only for our own uninstaller: one whose
+// version block is ours, or the uninstaller that is running from that folder.
 
 #include <windows.h>
 #include <shlobj.h>
 
 #include <iterator>
+#include <map>
+#include <utility>
 
 #include "base/log/log.h"
+#include "file_checks.h"
+#include "known_folders.h"
 #include "setup_data.h"
 #include "setup_data_state.h"
+#include "version_strings.h"
 
 namespace {
 
@@ -29,9 +36,16 @@ const int kProtectedFolders[] = {
     CSIDL_COMMON_DESKTOPDIRECTORY, CSIDL_PERSONAL, CSIDL_COMMON_DOCUMENTS,
     CSIDL_APPDATA,          CSIDL_LOCAL_APPDATA,  CSIDL_STARTMENU,
     CSIDL_COMMON_STARTMENU, CSIDL_PROGRAMS,       CSIDL_COMMON_PROGRAMS,
+    CSIDL_MYPICTURES,       CSIDL_MYMUSIC,        CSIDL_MYVIDEO,
 };
+// The same for folders that have no CSIDL (known folders only, so none before version 6).
+const KNOWNFOLDERID* const kProtectedKnownFolders[] = {&FOLDERID_Downloads};
 
-const wchar_t* const kClientFiles[] = {L"velmo.exe", L"uninstall.exe"};
+constexpr wchar_t kUninstallerName[] = L"uninstall.exe";
+// The version strings of our uninstaller (uninstall.rc) that tell it from another
+// program's uninstall.exe.
+const std::pair<const wchar_t*, const wchar_t*> kOwnUninstallerVersion[] = {
+    {L"CompanyName", L"Corvane"}, {L"ProductName", L"卸载程序"}, {L"OriginalFilename", L"uninstall.exe"}};
 
 bool IsDriveLetter(wchar_t c) { return (c >= L'A' && c <= L'Z') || (c >= L'a' && c <= L'z'); }
 
@@ -90,22 +104,47 @@ bool IsSameOrAncestor(const std::wstring& folder, const std::wstring& other) {
   return other.size() == folder.size() || folder.back() == L'\\' || other[folder.size()] == L'\\';
 }
 
+// Whether `folder` is `shell_folder` (as the shell reports it, "" for none) or an ancestor.
+bool IsSameOrAncestorOfShellFolder(const std::wstring& folder, const std::wstring& shell_folder) {
+  if (shell_folder.empty()) return false;
+  const std::wstring canonical = CanonicalFolder(shell_folder);
+  return !canonical.empty() && IsSameOrAncestor(folder, canonical);
+}
+
 bool IsProtectedFolder(const std::wstring& folder) {
   for (int csidl : kProtectedFolders) {
     wchar_t buffer[MAX_PATH] = {};
-    if (!SHGetSpecialFolderPathW(nullptr, buffer, csidl, FALSE) || buffer[0] == L'\0') continue;
-    const std::wstring shell_folder = CanonicalFolder(buffer);
-    if (!shell_folder.empty() && IsSameOrAncestor(folder, shell_folder)) return true;
+    if (!SHGetSpecialFolderPathW(nullptr, buffer, csidl, FALSE)) continue;
+    if (IsSameOrAncestorOfShellFolder(folder, buffer)) return true;
+  }
+  for (const KNOWNFOLDERID* id : kProtectedKnownFolders) {
+    if (IsSameOrAncestorOfShellFolder(folder, setup_data::KnownFolderPath(*id, 0))) return true;
   }
   return false;
 }
 
-bool HoldsClientFile(const std::wstring& folder) {
-  for (const wchar_t* name : kClientFiles) {
-    DWORD attributes = GetFileAttributesW((folder + L"\\" + name).c_str());
-    if (attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY)) return true;
+bool IsOwnUninstaller(const std::wstring& file) {
+  const std::map<std::wstring, std::wstring> version = setup_data::ReadVersionStrings(file);
+  for (const auto& [name, value] : kOwnUninstallerVersion) {
+    const auto found = version.find(name);
+    if (found == version.end() || !EqualsIgnoreCase(found->second, value)) return false;
   }
-  return false;
+  return true;
+}
+
+bool IsRunningProgram(const std::wstring& file) {
+  wchar_t own[MAX_PATH * 2];
+  const DWORD length = GetModuleFileNameW(nullptr, own, static_cast<DWORD>(std::size(own)));
+  if (length == 0 || length >= std::size(own)) return false;
+  const std::wstring running = CanonicalFolder(own);
+  return !running.empty() && EqualsIgnoreCase(running, CanonicalFolder(file));
+}
+
+// `folder` is canonical (no trailing "\").
+bool HoldsClientFile(const std::wstring& folder) {
+  if (IsExistingFile(folder + L"\\" + CSetupData::GetClientExeName())) return true;
+  const std::wstring uninstaller = folder + L"\\" + kUninstallerName;
+  return IsExistingFile(uninstaller) && (IsOwnUninstaller(uninstaller) || IsRunningProgram(uninstaller));
 }
 
 const wchar_t* Reason(FolderCheck check) {
@@ -115,7 +154,7 @@ const wchar_t* Reason(FolderCheck check) {
     case FolderCheck::kShellFolder: return L"a system or user folder";
     case FolderCheck::kMissing: return L"no such folder";
     case FolderCheck::kLink: return L"a link to another folder";
-    case FolderCheck::kNoClientFiles: return L"holds no velmo.exe or uninstall.exe";
+    case FolderCheck::kNoClientFiles: return L"holds no velmo.exe or own uninstall.exe";
     case FolderCheck::kAllowed: break;
   }
   return L"";

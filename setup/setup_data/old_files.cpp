@@ -5,6 +5,7 @@
 
 #include "base/log/log.h"
 #include "base/win/scoped_handle.h"
+#include "file_checks.h"
 #include "setup_data.h"
 #include "setup_data_state.h"
 
@@ -19,6 +20,8 @@ bool EndsWith(const std::wstring& text, const std::wstring& tail) {
 }
 
 bool IsDotEntry(const wchar_t* name) { return wcscmp(name, L".") == 0 || wcscmp(name, L"..") == 0; }
+
+bool HasWildcard(const std::wstring& pattern) { return pattern.find_first_of(L"*?") != std::wstring::npos; }
 
 // Whether the folder `folder` (with or without its trailing "\") is a junction or symbolic
 // link. Its own attributes are asked, not those of what it points to.
@@ -95,9 +98,13 @@ int CSetupData::DeletePathRecursive(const std::wstring& path) {
     RemoveDirectoryW(pattern.c_str());  // only an empty folder (or a link) goes
     return 1;
   }
-  // What lies behind a link belongs to someone else; the link itself is removed by the
-  // entry that names it.
+  // What lies behind a link belongs to someone else: no search and no descent there. One
+  // file the entry names (a shortcut on a Desktop moved by a link) still goes.
   if (!folder.empty() && IsLinkedFolder(folder)) {
+    if (!HasWildcard(pattern) && IsExistingFile(pattern)) {
+      DeleteFileW(pattern.c_str());
+      return 1;
+    }
     KIT_LOG(nbase::LV_APP, kLogSource, 542, L"DeletePathRecursive skip link %ls", folder.c_str());
     return 1;
   }

@@ -3,6 +3,7 @@
 #include <windows.h>
 #include <shlobj.h>
 
+#include "known_folders.h"
 #include "setup_data.h"
 #include "setup_data_state.h"
 
@@ -39,21 +40,12 @@ std::wstring ResolveCached(std::wstring* cache, int csidl) {
   return *cache;
 }
 
-using GetKnownFolderPathFn = HRESULT(WINAPI*)(REFKNOWNFOLDERID, DWORD, HANDLE, PWSTR*);
-
-// The local application-data folder, created when missing. Windows before Vista has no
-// known-folder call, so it is looked up by name and the program still loads there.
+// The local application-data folder, created when missing. Windows before version 6 has
+// no known folders; there the special folder is asked for.
 std::wstring LocalAppDataFolder() {
   std::wstring folder;
-  HMODULE shell32 = GetModuleHandleW(L"shell32.dll");
-  auto get_known_folder = shell32 ? reinterpret_cast<GetKnownFolderPathFn>(reinterpret_cast<void*>(
-                                        GetProcAddress(shell32, "SHGetKnownFolderPath")))
-                                  : nullptr;
-  if (get_known_folder) {
-    PWSTR path = nullptr;
-    if (SUCCEEDED(get_known_folder(FOLDERID_LocalAppData, KF_FLAG_CREATE, nullptr, &path)))
-      folder = path;
-    CoTaskMemFree(path);
+  if (setup_data::HasKnownFolders()) {
+    folder = setup_data::KnownFolderPath(FOLDERID_LocalAppData, KF_FLAG_CREATE);
   } else {
     wchar_t buffer[MAX_PATH] = {};
     if (SUCCEEDED(SHGetFolderPathW(nullptr, CSIDL_LOCAL_APPDATA | CSIDL_FLAG_CREATE, nullptr, 0, buffer)))

@@ -64,6 +64,9 @@ class CSetupData {
 
   // A copy of the install folder ("$INSTDIR/"), "" until ResolveInstallDir has run.
   static std::wstring GetInstDirValue();
+  // Whether `folder` (ending in "\") holds the client's executable as a file: what makes
+  // an extracted payload an installation.
+  static bool HoldsClientExe(const std::wstring& folder);
   // The folder of an earlier installation ("$PREINSTDIR/"): the folder part of the App Paths
   // value of velmo.exe, read on first use and kept once found; "" when there is none.
   static std::wstring GetInstallDir();
@@ -130,7 +133,8 @@ class CSetupData {
   static int DeleteFileListEntry(unsigned index);
   // Deletes a file, a folder tree or the matches of a pattern ("...\" removes an empty
   // folder, "...\*" the files directly inside, "...\*.*" the whole contents). Links
-  // (junctions, symbolic links) are removed themselves and never entered. Always 1.
+  // (junctions, symbolic links) are removed themselves and never entered: in a folder that
+  // is a link only a file that the path names exactly is deleted. Always 1.
   static int DeletePathRecursive(const std::wstring& path);
 
   // ---- Deletion guard (install_folder_guard.cpp) -----------------------------------------
@@ -142,7 +146,7 @@ class CSetupData {
     kShellFolder,   // a system or profile folder, or an ancestor of one
     kMissing,       // not an existing folder
     kLink,          // the folder itself is a junction or symbolic link
-    kNoClientFiles  // holds neither velmo.exe nor uninstall.exe directly
+    kNoClientFiles  // holds neither velmo.exe nor our uninstall.exe directly
   };
   // Whether `folder` may be emptied as an installation's folder, and if not, why.
   static FolderCheck CheckInstallFolder(const std::wstring& folder);

@@ -59,6 +59,11 @@ HRESULT SevenZipExtractor::ExtractStreamToFolder(IStream* stream,
                                                  const std::wstring& destination_folder,
                                                  ProgressCallback* callback,
                                                  const PasswordInfo* password) {
+  // Item paths are joined to the folder: an empty one would put them at the drive root.
+  if (destination_folder.empty()) {
+    RecordErrorText(E_INVALIDARG);
+    return E_INVALIDARG;
+  }
   ComPtr<IInArchive> handler = CreateArchiveHandler(format());
   ComPtr<intl::InStreamWrapper> in = MakeCom<intl::InStreamWrapper>(stream);
   ComPtr<intl::ArchiveOpenCallback> open_callback = MakeCom<intl::ArchiveOpenCallback>();

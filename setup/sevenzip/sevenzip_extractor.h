@@ -27,7 +27,8 @@ class SevenZipExtractor : public SevenZipArchive {
                                   ProgressCallback* callback, const PasswordInfo* password);
 
   // Extracts the archive in `stream` (read from its current content, any position)
-  // with the format of this object. `callback` and `password` may be null.
+  // with the format of this object. `callback` and `password` may be null. An empty
+  // destination is refused with E_INVALIDARG before the archive is read.
   HRESULT ExtractStreamToFolder(IStream* stream, const std::wstring& destination_folder,
                                 ProgressCallback* callback, const PasswordInfo* password);
 

@@ -4,24 +4,12 @@
 #include <shlobj.h>
 
 #include "file_checks.h"
-
-namespace {
-
-// The known folder for local application data, created when missing; "" on failure.
-std::wstring LocalAppDataDir() {
-  PWSTR path = nullptr;
-  std::wstring folder;
-  if (SUCCEEDED(::SHGetKnownFolderPath(FOLDERID_LocalAppData, KF_FLAG_CREATE, nullptr, &path)) && path)
-    folder = path;
-  ::CoTaskMemFree(path);
-  if (!folder.empty() && folder.back() != L'\\') folder += L'\\';
-  return folder;
-}
-
-}  // namespace
+#include "setup_data.h"
 
 std::wstring GetLogFolder() {
-  const std::wstring folder = LocalAppDataDir();
+  // The setup data model's folder: known folders are looked up late there, so the program
+  // still loads on systems that have none.
+  const std::wstring folder = CSetupData::ResolveLocalAppDataDir();
   if (!folder.empty() && !IsExistingFolder(folder)) ::SHCreateDirectoryExW(nullptr, folder.c_str(), nullptr);
   return folder;
 }

@@ -1,6 +1,7 @@
 // Where the uninstaller keeps its log: "vuz_oruzu_zad.txt" in the user's local
 // application-data folder (the install folder is being emptied, so the log cannot lie
-// beside the executable as the installer's does). Any thread.
+// beside the executable as the installer's does). Main thread, at start-up (the folder is
+// the setup data model's, which carries no lock).
 #pragma once
 
 #include <string>

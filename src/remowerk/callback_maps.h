@@ -1,9 +1,10 @@
 // The four maps from a client, remote or session to the JavaScript function that
 // receives its events. Each entry owns one persistent reference to its function.
 //
-// Entries are put, erased and looked up on the JavaScript thread only, always under
-// NodeLocker (which also guards the event queue). A put makes the reference before it
-// takes the lock; references are released outside the lock.
+// Entries are put, erased and looked up on the JavaScript thread of the environment that
+// owns the bridge (bridge_owner.h) only, always under NodeLocker (which also guards the
+// event queue). A put makes the reference before it takes the lock; references are
+// released outside the lock.
 #pragma once
 
 #include <node_api.h>
@@ -12,6 +13,7 @@
 #include <map>
 #include <string>
 
+#include "bridge_owner.h"
 #include "node_locker.h"
 
 namespace remowerk {
@@ -24,8 +26,10 @@ template <class Key>
 class CallbackMap {
  public:
   // Stores `function` under `key`, releasing the function stored there before.
-  // Returns false (and changes nothing) when no reference could be made.
+  // Returns false (and changes nothing) when `env` does not own the bridge or no
+  // reference could be made.
   bool Put(napi_env env, const Key& key, napi_value function) {
+    if (!OwnsBridge(env)) return false;
     napi_ref reference = nullptr;
     if (napi_create_reference(env, function, 1, &reference) != napi_ok) return false;
     napi_ref replaced = nullptr;
@@ -40,8 +44,10 @@ class CallbackMap {
     return true;
   }
 
-  // Removes the entry of `key`, if any, and releases its function.
+  // Removes the entry of `key`, if any, and releases its function. An environment that
+  // does not own the bridge has no entries here and changes nothing.
   void Erase(napi_env env, const Key& key) {
+    if (!OwnsBridge(env)) return;
     napi_ref removed = nullptr;
     {
       NodeLock hold(TheNodeLocker());
@@ -62,7 +68,7 @@ class CallbackMap {
     return it == entries_.end() ? nullptr : it->second;
   }
 
-  // Releases every function (the host's environment is going away).
+  // Releases every function (the owning environment is going away).
   void Clear(napi_env env) {
     std::map<Key, napi_ref> removed;
     {

@@ -1,5 +1,6 @@
 // The client side of the vendor library: clients, logins, client sessions and chat.
 #include "arg_reader.h"
+#include "bridge_owner.h"
 #include "callback_maps.h"
 #include "handle_text.h"
 #include "module_functions.h"
@@ -37,6 +38,7 @@ Napi::Value SetClientCallback(const Napi::CallbackInfo& info) {
   if (!args.CountIs(2) || !args.Handle(0, &client) || !args.Function(1, &callback)) {
     return Napi::Value();
   }
+  if (!ClaimBridge(info.Env())) return RefuseForeignEnvironment(info.Env());
   const SLBOOL accepted = SLSetClientCallback(client, OnClientEvent, 0);
   if (accepted && !ClientCallbackMap().Put(info.Env(), client, callback)) return Napi::Value();
   return BoolResult(info.Env(), accepted);

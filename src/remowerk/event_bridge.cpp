@@ -5,6 +5,7 @@
 #include <memory>
 #include <utility>
 
+#include "bridge_owner.h"
 #include "callback_maps.h"
 #include "handle_text.h"
 #include "slsdk.h"
@@ -194,12 +195,14 @@ void DispatchEvents(napi_env env) {
 }
 
 Napi::Value Initialize(const Napi::CallbackInfo& info) {
+  if (!ClaimBridge(info.Env())) return RefuseForeignEnvironment(info.Env());
   const SLBOOL started = SLInitialize();
   OpenBridge(info.Env());
   return Napi::Boolean::New(info.Env(), started != 0);
 }
 
 Napi::Value Uninitialize(const Napi::CallbackInfo& info) {
+  if (!ClaimBridge(info.Env())) return RefuseForeignEnvironment(info.Env());
   const SLBOOL stopped = SLUninitialize();
   if (g_waker) napi_remove_env_cleanup_hook(g_env, CloseOnTeardown, nullptr);
   CloseBridge();

@@ -5,7 +5,8 @@
 // wakes the JavaScript thread when events arrive, and keeps the host's event loop alive.
 // Delivery runs on the JavaScript thread, one event at a time in queue order; an event
 // without a registered function is dropped. All functions here run on the JavaScript
-// thread.
+// thread of the environment that owns the bridge (bridge_owner.h); initialize and
+// uninitialize called from another environment throw.
 #pragma once
 
 #include <napi.h>

@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "arg_reader.h"
+#include "bridge_owner.h"
 #include "callback_maps.h"
 #include "handle_text.h"
 #include "module_functions.h"
@@ -39,6 +40,7 @@ Napi::Value SetRemoteCallback(const Napi::CallbackInfo& info) {
   if (!args.CountIs(2) || !args.Handle(0, &remote) || !args.Function(1, &callback)) {
     return Napi::Value();
   }
+  if (!ClaimBridge(info.Env())) return RefuseForeignEnvironment(info.Env());
   const SLBOOL accepted = SLSetRemoteCallback(remote, OnRemoteEvent, 0);
   if (accepted && !RemoteCallbackMap().Put(info.Env(), remote, callback)) return Napi::Value();
   return BoolResult(info.Env(), accepted);

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "arg_reader.h"
+#include "bridge_owner.h"
 #include "callback_maps.h"
 #include "handle_text.h"
 #include "slsdk.h"
@@ -35,6 +36,7 @@ Napi::Value SetSessionOption(const Napi::CallbackInfo& info, SessionSide side) {
   if (option == SL_OPT_SESSION_CALLBACK) {
     Napi::Function callback;
     if (!args.Function(3, &callback)) return Napi::Value();
+    if (!ClaimBridge(info.Env())) return RefuseForeignEnvironment(info.Env());
     const SLSessionCallbackOption record{remote ? OnRemoteSessionEvent : OnClientSessionEvent,
                                          handle};
     const SLBOOL accepted = set_option(handle, session, option, &record, sizeof record);

@@ -1,11 +1,27 @@
 """Each test runs in a world of its own: a fresh prefix whose profile folders stay inside
 it (a test that deletes desktop shortcuts must never reach the Linux home), a private
-HOME and its own X display."""
+HOME and its own X display; and each suite tests what it says it tests: the i686 suite
+32-bit programs in a 32-bit world, the x86_64 suite 64-bit ones under wine64."""
 import os
+import struct
 import unittest
 from pathlib import Path
 
 import winetest
+
+# Per suite: the Wine world's processor architecture as Windows reports it, and the PE
+# machine of every built program and addon.
+SUITES = {"i686": ("x86", 0x014C), "x86_64": ("AMD64", 0x8664)}
+
+
+def pe_machine(path):
+    data = path.read_bytes()[:4096]
+    if data[:2] != b"MZ":
+        return None
+    offset = struct.unpack_from("<I", data, 0x3C)[0]
+    if data[offset:offset + 4] != b"PE\0\0":
+        return None
+    return struct.unpack_from("<H", data, offset + 4)[0]
 
 
 class WineWorld(unittest.TestCase):
@@ -26,6 +42,18 @@ class WineWorld(unittest.TestCase):
         proc = winetest.wine(["cmd", "/c", "echo", "hello"])
         self.assertEqual(proc.returncode, 0)
         self.assertIn("hello", proc.stdout)
+
+    def test_the_suite_runs_its_own_architecture(self):
+        # Catches a suite that silently tests the other build (a wrong toolchain, dist
+        # folder or loader), and 64-bit files among the 32-bit deliverables.
+        arch = os.environ["VELMO_ARCH"]
+        windows_arch, machine = SUITES[arch]
+        proc = winetest.wine(["cmd", "/c", "echo", "%PROCESSOR_ARCHITECTURE%"])
+        self.assertEqual(proc.stdout.strip(), windows_arch)
+        delivered = sorted(p for p in winetest.DIST.iterdir() if p.suffix in (".exe", ".node", ".dll"))
+        self.assertTrue(delivered, winetest.DIST)
+        for path in delivered:
+            self.assertEqual(pe_machine(path), machine, path.name)
 
 
 if __name__ == "__main__":

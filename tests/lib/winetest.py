@@ -4,9 +4,12 @@ Every test process runs inside scripts/wine-test.sh, which gives it a throw-away
 WINEPREFIX, HOME and Xvfb display. Paths handed to Windows programs are Windows
 paths on drive C: of that prefix; `host_path` maps them back for checks.
 """
+import fcntl
 import os
 import shutil
 import subprocess
+import termios
+import threading
 import time
 from pathlib import Path, PureWindowsPath
 
@@ -56,18 +59,67 @@ def wine(args, timeout=120, check=False, env=None, cwd=None):
     return proc
 
 
-def start(args, env=None, stdout_path=None):
+def start(args, env=None, stdout_path=None, stdout=None):
     """Starts `wine args...` without waiting; returns the Popen. With `stdout_path`, the
-    program's standard output goes to that file (a pipe fails some Windows programs)."""
+    program's standard output goes to that file (a pipe fails some Windows programs); with
+    `stdout` (a HeldOutput), into that held pipe."""
     full_env = dict(os.environ)
     if env:
         full_env.update(env)
+    if stdout is not None:
+        return stdout.start(["wine", *map(str, args)], env=full_env)
     if stdout_path is None:
         return subprocess.Popen(["wine", *map(str, args)], stdout=subprocess.DEVNULL,
                                 stderr=subprocess.DEVNULL, env=full_env)
     with open(stdout_path, "wb") as out:
         return subprocess.Popen(["wine", *map(str, args)], stdout=out, stderr=subprocess.DEVNULL,
                                 env=full_env)
+
+
+class HeldOutput:
+    """A program's standard output through a one-page pipe that nobody reads until
+    `release`: once the program has written a page, its next write blocks, so a step that
+    prints as it goes stops there until the test lets it go on (a lever to catch a long
+    step in the middle, however fast the machine)."""
+
+    PAGE = 4096
+
+    def __init__(self):
+        self._read_fd = None
+        self.text = bytearray()
+
+    def start(self, command, env):
+        read_fd, write_fd = os.pipe()
+        fcntl.fcntl(write_fd, fcntl.F_SETPIPE_SZ, self.PAGE)
+        try:
+            process = subprocess.Popen(command, stdout=write_fd, stderr=subprocess.DEVNULL, env=env)
+        finally:
+            os.close(write_fd)
+        self._read_fd = read_fd
+        return process
+
+    def wait_full(self, timeout=60.0):
+        """Waits until the program's writes block (the pipe holds a page)."""
+        def full():
+            if self._read_fd is None:
+                return True
+            pending = bytearray(4)
+            fcntl.ioctl(self._read_fd, termios.FIONREAD, pending)
+            return int.from_bytes(pending, "little") >= self.PAGE
+        wait_for(full, timeout=timeout, what="the program's output to fill its pipe")
+
+    def release(self):
+        """Reads the output from now on (in the background, until the pipe closes). A
+        second call does nothing."""
+        if self._read_fd is None:
+            return
+        read_fd, self._read_fd = self._read_fd, None
+
+        def drain():
+            with os.fdopen(read_fd, "rb", buffering=0) as pipe:
+                while chunk := pipe.read(65536):
+                    self.text += chunk
+        threading.Thread(target=drain, daemon=True).start()
 
 
 def wait_idle():

@@ -77,6 +77,9 @@ typedef struct SLStubFiring {
 SLSDK_EXPORT uint32_t SLAPI SLStubFire(const SLStubFiring* firing);
 /* Waits until every run has finished. */
 SLSDK_EXPORT void SLAPI SLStubWaitFiring(void);
+/* The same for at most `milliseconds`: returns 1 when every run has finished, 0 when some
+ * thread is still running (for instance blocked in a callback). */
+SLSDK_EXPORT uint32_t SLAPI SLStubWaitFiringFor(uint32_t milliseconds);
 /* The global order of the callbacks of serialised runs, one entry per event:
  * (run number mod 256) * 2^24 + t * 2^18 + n (n mod 2^18). Returns how many entries
  * there are; with `entries` not null copies up to `count` of them and forgets them all. */

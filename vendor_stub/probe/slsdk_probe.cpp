@@ -203,7 +203,13 @@ Napi::Value Fire(const Napi::CallbackInfo& info) {
   return Napi::Number::New(info.Env(), SLStubFire(&firing));
 }
 
-Napi::Value WaitFiring(const Napi::CallbackInfo&) {
+// waitFiring() waits for every run; waitFiring(ms) waits at most ms and returns whether
+// every run has finished.
+Napi::Value WaitFiring(const Napi::CallbackInfo& info) {
+  if (info.Length() > 0 && info[0].IsNumber()) {
+    return Napi::Boolean::New(info.Env(),
+                              SLStubWaitFiringFor(info[0].As<Napi::Number>().Uint32Value()) != 0);
+  }
   SLStubWaitFiring();
   return Napi::Value();
 }

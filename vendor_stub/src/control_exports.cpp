@@ -50,6 +50,10 @@ uint32_t SLAPI SLStubFire(const SLStubFiring* firing) {
 
 void SLAPI SLStubWaitFiring(void) { slstub::FiringRuns::Instance().WaitAll(); }
 
+uint32_t SLAPI SLStubWaitFiringFor(uint32_t milliseconds) {
+  return slstub::FiringRuns::Instance().WaitAllFor(milliseconds) ? 1 : 0;
+}
+
 uint32_t SLAPI SLStubTakeFiredOrder(uint32_t* entries, uint32_t count) {
   return slstub::FiringRuns::Instance().TakeFiredOrder(entries, count);
 }

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <chrono>
 #include <memory>
 
 #include "library.h"
@@ -82,6 +83,7 @@ uint32_t FiringRuns::Start(const SLStubFiring& firing) {
   {
     std::lock_guard<std::mutex> hold(lock_);
     id = next_id_++;
+    running_ += firing.threads;
   }
   run->id = id;
   std::vector<std::thread> started;
@@ -94,6 +96,18 @@ uint32_t FiringRuns::Start(const SLStubFiring& firing) {
   }
   if (firing.flags & SL_STUB_FIRE_WAIT) WaitAll();
   return id;
+}
+
+bool FiringRuns::WaitAllFor(uint32_t milliseconds) {
+  {
+    std::unique_lock<std::mutex> hold(lock_);
+    if (!finished_.wait_for(hold, std::chrono::milliseconds(milliseconds),
+                            [this] { return running_ == 0; })) {
+      return false;
+    }
+  }
+  WaitAll();
+  return true;
 }
 
 void FiringRuns::WaitAll() {
@@ -167,6 +181,9 @@ void FiringRuns::FireThread(Run* run, uint32_t thread_index) {
       }
     }
   }
+  std::lock_guard<std::mutex> hold(run->owner->lock_);
+  --run->owner->running_;
+  run->owner->finished_.notify_all();
 }
 
 }  // namespace slstub

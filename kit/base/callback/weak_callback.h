@@ -7,8 +7,12 @@
 // without destroying anything, which is how a repeating task is stopped.
 //
 // The liveness test is thread-safe: a closure may be tested and called on any thread
-// while the owner is destroyed on another. What the closure touches must still be used on
-// the owner's thread only; posting the closure to that thread is the normal use.
+// while the owner is destroyed on another. The test does not extend the owner's life: the
+// token is not held while the function runs, so a closure that runs long on another thread
+// cannot keep the owner's other closures passing their test after the owner has gone. What
+// the closure touches must therefore be used on the owner's thread only (posting the
+// closure to that thread is the normal use); work for another thread captures what it needs
+// and reaches the owner only through closures posted back to the owner's thread.
 #pragma once
 
 #include <functional>
@@ -23,13 +27,12 @@ class WeakCallback {
  public:
   WeakCallback(std::weak_ptr<void> alive, F f) : alive_(std::move(alive)), f_(std::move(f)) {}
 
-  // Calls the wrapped function when the owner lives; otherwise returns a
-  // default-constructed result.
+  // Calls the wrapped function when the owner lives at the moment of the call; otherwise
+  // returns a default-constructed result.
   template <typename... Args>
   auto operator()(Args&&... args) const -> decltype(std::declval<const F&>()(std::forward<Args>(args)...)) {
     using Result = decltype(std::declval<const F&>()(std::forward<Args>(args)...));
-    std::shared_ptr<void> keep = alive_.lock();
-    if (!keep) {
+    if (alive_.expired()) {
       if constexpr (std::is_void_v<Result>) return;
       else return Result{};
     }

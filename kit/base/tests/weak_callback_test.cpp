@@ -61,16 +61,30 @@ TEST(WeakCallbackFlag, CancelInvalidatesEarlierClosuresOnly) {
   EXPECT_EQ(runs, 1);
 }
 
+// A task thread registered under `id` for the length of a test.
+class Worker : public nbase::FrameworkThread {
+ public:
+  explicit Worker(int id) : FrameworkThread("worker"), id_(id) {}
+  ~Worker() override { Stop(); }
+
+  // Runs everything posted to the worker so far.
+  void Drain() {
+    std::promise<void> done;
+    nbase::ThreadRegistry::PostTaskToThread(id_, [&] { done.set_value(); });
+    done.get_future().wait();
+  }
+
+ protected:
+  void OnThreadInit() override { nbase::ThreadRegistry::RegisterCurrentThread(id_); }
+  void OnThreadCleanup() override { nbase::ThreadRegistry::UnregisterCurrentThread(); }
+
+ private:
+  const int id_;
+};
+
 // Fault: a task posted to another thread still reaches an object deleted in the meantime.
 TEST(WeakCallback, PostedTaskOfADeletedObjectDoesNothing) {
-  class Worker : public nbase::FrameworkThread {
-   public:
-    Worker() : FrameworkThread("worker") {}
-    ~Worker() override { Stop(); }
-   protected:
-    void OnThreadInit() override { nbase::ThreadRegistry::RegisterCurrentThread(30); }
-    void OnThreadCleanup() override { nbase::ThreadRegistry::UnregisterCurrentThread(); }
-  } worker;
+  Worker worker(30);
   ASSERT_TRUE(worker.Start());
 
   std::promise<void> release;
@@ -83,10 +97,39 @@ TEST(WeakCallback, PostedTaskOfADeletedObjectDoesNothing) {
       30, window->ToWeakCallback([raw] { raw->OnProgress(1); })));
   window.reset();  // gone before the worker reaches the task
   release.set_value();
-  std::promise<void> done;
-  nbase::ThreadRegistry::PostTaskToThread(30, [&] { done.set_value(); });
-  done.get_future().wait();
+  worker.Drain();
   EXPECT_EQ(hits, 0);
+}
+
+// Fault: a closure that is still running on another thread keeps its owner's token alive,
+// so the owner's other closures (progress for a window, say) still pass their test on the
+// owner's thread after the owner has gone, and reach a deleted object.
+TEST(WeakCallback, ClosureRunningElsewhereDoesNotKeepItsOwnerAlive) {
+  Worker worker(31);
+  ASSERT_TRUE(worker.Start());
+  int hits = 0;
+  auto window = std::make_unique<Window>(&hits);
+  // Counts its runs without touching the window, so a wrong run is seen, not undefined.
+  auto progress = window->ToWeakCallback([&hits] { ++hits; });
+
+  std::promise<void> running;
+  std::promise<void> release;
+  std::shared_future<void> released = release.get_future().share();
+  ASSERT_TRUE(nbase::ThreadRegistry::PostTaskToThread(
+      31, window->ToWeakCallback([&running, released] {
+        running.set_value();
+        released.wait();  // a long step on the worker
+      })));
+  running.get_future().wait();
+  window.reset();  // the owner goes on this thread while its closure runs on the worker
+  const bool expired_while_running = progress.Expired();
+  progress();
+  const int runs_after_owner_went = hits;
+  release.set_value();
+  worker.Drain();
+
+  EXPECT_TRUE(expired_while_running);
+  EXPECT_EQ(runs_after_owner_went, 0);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <exception>
 #include <string>
+#include <utility>
 
 #include "base/log/log.h"
 #include "frame/command_line_settings.h"
@@ -19,13 +20,18 @@ namespace {
 constexpr char kLogSource[] = "setup_data.cpp";
 constexpr DWORD kWaitAfterKillMs = 1000;
 
-// Registers the installation once its files are in place; a failed extraction registers
-// nothing.
+// Registers the installation once its files are in place; a failed extraction, or one
+// that left no client in the folder, registers nothing.
 class CUnzipCallback : public UnZipCallback {
  public:
+  explicit CUnzipCallback(std::wstring install_dir) : install_dir_(std::move(install_dir)) {}
   void OnProgressCallback(uint64_t, uint64_t) override {}
   void OnCompletedCallback(const std::wstring& result) override {
     if (result != L"success") return;
+    if (!CSetupData::HoldsClientExe(install_dir_)) {
+      KIT_LOG(nbase::LV_APP, kLogSource, 676, L"install failed 启动exe程序不存在");
+      return;
+    }
     succeeded_ = true;
     CSetupData::CreateLnkList();
     const unsigned count = CSetupData::BuildWriteRegList();
@@ -36,6 +42,7 @@ class CUnzipCallback : public UnZipCallback {
   bool succeeded() const { return succeeded_; }
 
  private:
+  const std::wstring install_dir_;
   bool succeeded_ = false;
 };
 
@@ -63,6 +70,12 @@ int Install() {
   KIT_LOG(nbase::LV_APP, kLogSource, 647, L"new_setup_path: %ls", CommandLineInstallDir.c_str());
   const std::wstring install_dir = CSetupData::NormalizeDirPath(CSetupData::GetInstDirValue());
 
+  // An installer without a payload could only destroy the installed client: nothing is
+  // created, ended or deleted for it.
+  const void* payload = nullptr;
+  DWORD size = 0;
+  if (!FindPayloadResource(&payload, &size)) return kSilentInstallNoPayload;
+
   if (!IsExistingFolder(install_dir)) {
     SHCreateDirectoryExW(nullptr, install_dir.c_str(), nullptr);
     KIT_LOG(nbase::LV_APP, kLogSource, 652, L"create dir %ls : %d", install_dir.c_str(),
@@ -70,11 +83,6 @@ int Install() {
     // Nothing may be ended or deleted for an install that cannot take place.
     if (!IsExistingFolder(install_dir)) return kSilentInstallNoFolder;
   }
-
-  // An installer without a payload could only destroy the installed client.
-  const void* payload = nullptr;
-  DWORD size = 0;
-  if (!FindPayloadResource(&payload, &size)) return kSilentInstallNoPayload;
 
   for (int attempt = 0; attempt < 3; ++attempt) {
     CSetupData::KillClientProcesses();
@@ -90,7 +98,7 @@ int Install() {
   ApplyDeleteRegList();
   DeleteOldFiles();
 
-  CUnzipCallback callback;
+  CUnzipCallback callback(install_dir);
   UnZip unzip;
   unzip.ExtractFromMemory(payload, size, install_dir, &callback);
   return callback.succeeded() ? kSilentInstallOk : kSilentInstallExtractFailed;

@@ -8,7 +8,8 @@ enum SilentInstallExitCode : int {
   kSilentInstallNoFolder = 2,       // the install folder cannot be created; nothing touched
   kSilentInstallClientRunning = 3,  // the client survived three attempts to end it
   kSilentInstallNoPayload = 4,      // the installer carries no payload (resource "ZIP" 132)
-  kSilentInstallExtractFailed = 5,  // the payload could not be extracted completely
+  kSilentInstallExtractFailed = 5,  // the payload could not be extracted completely, or
+                                    // it holds no velmo.exe
   kSilentInstallUnexpected = 1,     // anything else (out of memory)
 };
 

@@ -3,6 +3,7 @@ buffers), closes on its button, its close button and Escape, and stays single: a
 request brings the open viewer forward (restoring it when minimised), and once a viewer has
 gone, a request opens a new one with the full text again."""
 import os
+import re
 import unittest
 from pathlib import Path
 
@@ -13,13 +14,49 @@ HEAD = "Pelaro 软件许可及服务协议\n"
 TAIL = "Corvane 保留对本协议的最终解释权。\n"
 
 
-class LicenceViewer(unittest.TestCase):
-    def test_licence_file_spans_several_stream_buffers(self):
-        # The text below must arrive in more than one 4096-byte buffer for the tests here to
-        # show that the stream callback hands over all of it.
-        skin = Path(os.environ["VELMO_SKIN_DIR"])
-        self.assertGreater((skin / "licence.rtf").stat().st_size, 4096)
+STREAM_BUFFER = 4096  # bytes the rich edit asks for per stream callback
 
+
+def rtf_text(rtf):
+    """The text of the skin's licence RTF as a rich edit shows it: each paragraph ends in a
+    line feed, Unicode escapes are their characters, the font and colour tables and the
+    formatting show nothing."""
+    text, i = [], 0
+    depth, hidden_depth = 0, None
+    while i < len(rtf):
+        c = rtf[i]
+        if c == "{":
+            depth += 1
+            if hidden_depth is None and rtf.startswith(("{\\fonttbl", "{\\colortbl"), i):
+                hidden_depth = depth
+            i += 1
+        elif c == "}":
+            if hidden_depth == depth:
+                hidden_depth = None
+            depth -= 1
+            i += 1
+        elif c == "\\":
+            word = re.match(r"\\([a-z]+)(-?\d+)? ?|\\(.)", rtf[i:])
+            i += word.end()
+            if hidden_depth is not None:
+                continue
+            if word.group(3):
+                text.append(word.group(3))
+            elif word.group(1) == "par":
+                text.append("\n")
+            elif word.group(1) == "u":
+                text.append(chr(int(word.group(2)) % 65536))
+                i += 1  # the replacement character for readers without Unicode (\uc1)
+        elif c in "\r\n":
+            i += 1
+        else:
+            if hidden_depth is None:
+                text.append(c)
+            i += 1
+    return "".join(text)
+
+
+class LicenceViewer(unittest.TestCase):
     def setUp(self):
         self.host = WindowHost("embedded", "idle", "-")
         self.addCleanup(self.host.close)
@@ -58,6 +95,16 @@ class LicenceViewer(unittest.TestCase):
                 close(viewer)
                 winetest.wait_window_gone(self.host.probe, viewer["hwnd"])
                 self.assertEqual(self.alive_viewers(), [])
+
+    def test_whole_text_arrives_across_stream_buffers(self):
+        # Fault: the stream callback handing over only its first buffer (or losing or
+        # repeating a piece at a buffer's edge) of a licence longer than one buffer.
+        rtf = (Path(os.environ["VELMO_SKIN_DIR"]) / "licence.rtf").read_text(encoding="ascii")
+        self.assertGreater(len(rtf), STREAM_BUFFER, "the licence must span more than one buffer")
+        expected = rtf_text(rtf)
+        self.assertTrue(expected.startswith(HEAD) and expected.endswith(TAIL), expected[:80])
+        viewer = self.viewer(self.request())
+        self.assertEqual(winetest.control(viewer, "info")["text"], expected)
 
     def test_second_request_brings_the_open_viewer_forward(self):
         # Faults: a second viewer opened, a minimised viewer left minimised.

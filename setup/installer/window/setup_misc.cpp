@@ -23,10 +23,6 @@ int ShareOf(unsigned i, unsigned count, int share) {
   return static_cast<int>(static_cast<double>(i) * share / count);
 }
 
-bool FileExists(const std::wstring& path) {
-  return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
-}
-
 }  // namespace
 
 InstallProgress& SharedInstallProgress() {
@@ -51,6 +47,15 @@ void InstallSteps::PostToHost(std::function<void(InstallStepsHost*)> call) {
 }
 
 void InstallSteps::StartWorkerSteps() { PostStep(&InstallSteps::DelFile); }
+
+bool InstallSteps::CheckPayload() {
+  const void* data = nullptr;
+  DWORD size = 0;
+  if (payload_ && payload_(&data, &size)) return true;
+  KIT_LOG(nbase::LV_APP, kLogSource, 61, L"install failed: no payload");
+  PostToHost([](InstallStepsHost* host) { host->ShowExtractFailure(kInstallFailedTip); });
+  return false;
+}
 
 void InstallSteps::DeleteRegList() {
   KIT_LOG(nbase::LV_APP, kLogSource, 365, L"DeleteRegList begin");
@@ -102,7 +107,7 @@ void InstallSteps::OnCompletedCallback(const std::wstring& result) {
   int code = -1;
   std::wstring tip = kInstallFailedTip;
   if (result == L"success") {
-    if (!FileExists(CSetupData::GetInstDirValue() + L"velmo.exe")) {
+    if (!CSetupData::HoldsClientExe(CSetupData::GetInstDirValue())) {
       KIT_LOG(nbase::LV_APP, kLogSource, 45, L"install failed 启动exe程序不存在");
     } else {
       code = 0;

@@ -63,6 +63,9 @@ class InstallSteps : public UnZipCallback, public std::enable_shared_from_this<I
   InstallSteps(const InstallSteps&) = delete;
   InstallSteps& operator=(const InstallSteps&) = delete;
 
+  // Whether there is a payload to install (thread 1). Without one the window hears of it
+  // as of a failed extraction; the caller then ends, creates and deletes nothing.
+  bool CheckPayload();
   // Applies the registry delete list (thread 1).
   void DeleteRegList();
   // Posts the first worker step (DelFile) to thread 2. Thread 1.

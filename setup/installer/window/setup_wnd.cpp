@@ -116,6 +116,8 @@ void SetupForm::ValidatePath() {
 }
 
 void SetupForm::StartInstall() {
+  // An installer without a payload could only destroy the installed client.
+  if (!steps_->CheckPayload()) return;
   if (CSetupData::IsClientRunning()) {
     PromptText box;
     box.title_id = L"STRING_TIPS";

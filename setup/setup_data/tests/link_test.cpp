@@ -1,7 +1,7 @@
 // Invariant: deleting an installation's files never reaches through a junction or symbolic
 // link into the folder it points to: a link inside the install folder is removed as a link
 // (or left), an install folder that is itself a link is not emptied, and what lies outside
-// stays untouched.
+// stays untouched; only a file that an entry names exactly goes from a linked folder.
 //
 // Wine cannot create links through the Win32 calls (CreateSymbolicLinkW does nothing and
 // junction reparse points are not supported), so link_fixture.sh makes Unix symbolic links
@@ -62,6 +62,27 @@ TEST_F(LinkTest, LinkedFolderIsNotEmptied) {
   CSetupData::DeleteFileListEntry(0);
   CSetupData::DeletePathRecursive(linked + L"*.*");
   CSetupData::DeletePathRecursive(linked + L"*");
+  ExpectOutsideUntouched();
+}
+
+// Catches: the desktop shortcut left behind because the Desktop is a link (deleting one
+// named file there is safe), or the link's other contents searched and deleted.
+TEST_F(LinkTest, NamedFileInALinkedFolderIsDeleted) {
+  const std::wstring desktop = CSetupData::GetUserDesktopDir();
+  ASSERT_FALSE(desktop.empty());
+  const DWORD attributes = GetFileAttributesW(desktop.substr(0, desktop.size() - 1).c_str());
+  ASSERT_NE(attributes, INVALID_FILE_ATTRIBUTES);
+  ASSERT_TRUE(attributes & FILE_ATTRIBUTE_REPARSE_POINT) << "the fixture links the Desktop";
+  ASSERT_TRUE(FileExists(desktop + L"Pelaro.lnk"));
+
+  const unsigned count = CSetupData::BuildDeleteFileList();
+  ASSERT_EQ(count, 9u);  // no install folder: the shortcuts only
+  for (unsigned i = 0; i < count; ++i) CSetupData::DeleteFileListEntry(i);
+  EXPECT_FALSE(PathExists(desktop + L"Pelaro.lnk"));
+
+  for (const wchar_t* pattern : {L"*.*", L"*", L"sub"}) CSetupData::DeletePathRecursive(desktop + pattern);
+  EXPECT_TRUE(FileExists(desktop + L"keep.txt"));
+  EXPECT_TRUE(FileExists(desktop + L"sub\\deep.txt"));
   ExpectOutsideUntouched();
 }
 

@@ -1,8 +1,8 @@
 // Invariant: an install or a removal deletes an earlier installation's files and the
 // installation's shortcuts, and nothing else: read-only files stay as they are, and a
 // folder is emptied as an installation's folder only when it is one (an existing, ordinary
-// folder holding velmo.exe or uninstall.exe, not a root and not a system or profile folder
-// or one above them), whatever the App Paths value says.
+// folder holding velmo.exe or our own uninstall.exe, not a root and not a system or
+// profile folder or one above them), whatever the App Paths value says.
 
 #include <windows.h>
 #include <shlobj.h>
@@ -20,6 +20,12 @@ using namespace setup_data_test;
 using FolderCheck = CSetupData::FolderCheck;
 
 constexpr wchar_t kAppPathsKey[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\App Paths\\velmo.exe";
+// Set for a copy of the test program started as a folder's uninstall.exe: the file it
+// writes when that folder passes the guard.
+constexpr wchar_t kRunningAsUninstaller[] = L"SDTEST_RUNNING_AS_UNINSTALLER";
+
+// The uninstaller program, copied beside the test program by the build.
+std::wstring OwnUninstaller() { return ProgramFolder() + L"own_uninstaller\\uninstall.exe"; }
 
 class OldFilesTest : public ::testing::Test {
  protected:
@@ -209,13 +215,21 @@ TEST_F(OldFilesTest, GuardVerdicts) {
   CreateFolders(base + L"install");
   WriteTextFile(base + L"install\\velmo.exe");
   CreateFolders(base + L"uninstaller");
-  WriteTextFile(base + L"uninstaller\\uninstall.exe");
+  ASSERT_TRUE(CopyFileW(OwnUninstaller().c_str(), (base + L"uninstaller\\uninstall.exe").c_str(), FALSE));
+  // Other programs' uninstall.exe: a text file, and a program with someone else's version.
+  CreateFolders(base + L"named-alike");
+  WriteTextFile(base + L"named-alike\\uninstall.exe");
+  CreateFolders(base + L"foreign-uninstaller");
+  ASSERT_TRUE(CopyFileW((ShellFolder(CSIDL_SYSTEM) + L"\\notepad.exe").c_str(),
+                        (base + L"foreign-uninstaller\\uninstall.exe").c_str(), FALSE));
   CreateFolders(base + L"other");
   WriteTextFile(base + L"other\\notes.txt");
   CreateFolders(base + L"nested\\deeper");
   WriteTextFile(base + L"nested\\deeper\\velmo.exe");
   CreateFolders(base + L"dir-named\\velmo.exe");
-  WriteTextFile(profile + L"\\Desktop\\velmo.exe");  // a client file does not make it an install
+  // A client file does not make a user folder an install, nor does an uninstaller of ours.
+  WriteTextFile(profile + L"\\Desktop\\velmo.exe");
+  ASSERT_TRUE(CopyFileW(OwnUninstaller().c_str(), (profile + L"\\Downloads\\uninstall.exe").c_str(), FALSE));
 
   struct Case {
     std::wstring folder;
@@ -249,16 +263,55 @@ TEST_F(OldFilesTest, GuardVerdicts) {
       {profile + L"\\AppData\\Local\\", FolderCheck::kShellFolder},
       {profile + L"\\AppData\\Roaming\\Microsoft\\Windows\\Start Menu\\", FolderCheck::kShellFolder},
       {profile + L"\\AppData\\Roaming\\Microsoft\\Windows\\Start Menu\\Programs\\", FolderCheck::kShellFolder},
+      {profile + L"\\Downloads\\", FolderCheck::kShellFolder},
+      {profile + L"\\Pictures\\", FolderCheck::kShellFolder},
+      {profile + L"\\Music\\", FolderCheck::kShellFolder},
+      {profile + L"\\Videos\\", FolderCheck::kShellFolder},
       {base + L"missing\\", FolderCheck::kMissing},
       {base + L"install\\velmo.exe", FolderCheck::kMissing},
       {base + L"other\\", FolderCheck::kNoClientFiles},
       {base + L"nested\\", FolderCheck::kNoClientFiles},
       {base + L"dir-named\\", FolderCheck::kNoClientFiles},
+      {base + L"named-alike\\", FolderCheck::kNoClientFiles},
+      {base + L"foreign-uninstaller\\", FolderCheck::kNoClientFiles},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(CSetupData::CheckInstallFolder(c.folder), c.verdict) << Utf8(c.folder);
   }
   DeleteFileW((profile + L"\\Desktop\\velmo.exe").c_str());
+  DeleteFileW((profile + L"\\Downloads\\uninstall.exe").c_str());
+}
+
+// Catches: the folder of the running uninstaller refused because its file does not carry
+// our version block, or any folder accepted because some program named uninstall.exe runs.
+TEST_F(OldFilesTest, GuardAcceptsTheRunningUninstallersOwnFolder) {
+  wchar_t verdict_file[MAX_PATH] = {};
+  if (GetEnvironmentVariableW(kRunningAsUninstaller, verdict_file, MAX_PATH)) {
+    // The copy below, running as uninstall.exe: its own folder is an installation.
+    if (CSetupData::CheckInstallFolder(ProgramFolder()) == FolderCheck::kAllowed) WriteTextFile(verdict_file);
+    return;
+  }
+  // A copy of this program (no version block of ours) as a folder's uninstall.exe.
+  const std::wstring folder = MakeScratchFolder(L"running");
+  wchar_t self[MAX_PATH] = {};
+  GetModuleFileNameW(nullptr, self, MAX_PATH);
+  ASSERT_TRUE(CopyFileW(self, (folder + L"uninstall.exe").c_str(), FALSE));
+  EXPECT_EQ(CSetupData::CheckInstallFolder(folder), FolderCheck::kNoClientFiles);
+
+  const std::wstring verdict = folder + L"allowed.txt";
+  SetEnvironmentVariableW(kRunningAsUninstaller, verdict.c_str());
+  std::wstring command = L"\"" + folder + L"uninstall.exe\" --gtest_filter=" +
+                         L"OldFilesTest.GuardAcceptsTheRunningUninstallersOwnFolder";
+  STARTUPINFOW startup = {sizeof startup};
+  PROCESS_INFORMATION process = {};
+  const BOOL started = CreateProcessW(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                                      &startup, &process);
+  SetEnvironmentVariableW(kRunningAsUninstaller, nullptr);
+  ASSERT_TRUE(started);
+  EXPECT_EQ(WaitForSingleObject(process.hProcess, 120000), WAIT_OBJECT_0);
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
+  EXPECT_TRUE(FileExists(verdict)) << "the running uninstaller's folder was refused";
 }
 
 // Catches: App Paths values that name a root, a user folder or someone else's folder
@@ -278,7 +331,7 @@ TEST_F(OldFilesTest, GuardRefusesForeignFoldersFromAppPaths) {
       {desktop + L"\\velmo.exe", {desktop + L"\\canary.txt", desktop + L"\\velmo.exe"},
        "a system or user folder"},
       {foreign + L"velmo.exe", {foreign + L"canary.txt", foreign + L"photos\\p.jpg"},
-       "holds no velmo.exe or uninstall.exe"},
+       "holds no velmo.exe or own uninstall.exe"},
   };
   for (const Case& c : cases) {
     for (const std::wstring& canary : c.canaries) WriteTextFile(canary);

@@ -21,6 +21,7 @@ HRESULT_CRC = "0x80070017"        # ERROR_CRC
 HRESULT_BAD_PATH = "0x800700a1"   # ERROR_BAD_PATHNAME
 HRESULT_NOT_SUPPORTED = "0x80070032"
 HRESULT_CORRUPT = "0x80070570"    # ERROR_FILE_CORRUPT
+HRESULT_INVALID_ARG = "0x80070057"
 
 
 def sample_files():
@@ -37,8 +38,8 @@ def sample_files():
     }
 
 
-def run(*args):
-    proc = winetest.wine([TOOL, *args], timeout=300)
+def run(*args, cwd=None):
+    proc = winetest.wine([TOOL, *args], timeout=300, cwd=cwd)
     fields = {}
     for line in proc.stdout.splitlines():
         m = re.match(r"@(\w+)=(.*)$", line)
@@ -184,6 +185,8 @@ class HostileArchives(unittest.TestCase):
             A.rename_items(cls.fx.path(name), "b.bin", new_name)
         A.make_7z_stored(cls.fx.path("unknown-method.7z"), {"x.txt": b"abc"}, method=b"\x7f\x7e\x7d")
         A.make_7z_empty(cls.fx.path("empty.7z"))
+        A.make_tree(cls.fx.path("zero-src"), {"velmo.exe": b"", "sub/empty.txt": b""})
+        A.pack(cls.fx.path("zero-bytes.7z"), cls.fx.path("zero-src"), "-t7z")
 
     def unzip(self, archive):
         before = drive_c_entries()
@@ -225,11 +228,36 @@ class HostileArchives(unittest.TestCase):
                 _, out = self.unzip(archive)
                 self.assertEqual(out["result"], [HRESULT_CORRUPT])
 
-    def test_archive_without_items_succeeds_empty(self):
-        # Catches: an empty payload taken for an error, or progress divided by zero.
-        proc, out = self.unzip("empty.7z")
-        self.assertEqual(out["completed"], ["success"], proc.stdout)
-        self.assertEqual(out["progress_calls"], ["0"])
+    def test_archives_without_data_succeed(self):
+        # Catches: an empty payload taken for an error; progress divided by a total of 0
+        # (items of zero bytes announce that total and report (0, 0)).
+        for archive, progress_calls, files in (("empty.7z", "0", {}),
+                                               ("zero-bytes.7z", None, {"velmo.exe": b"", "sub/empty.txt": b""})):
+            with self.subTest(archive=archive):
+                proc, out = self.unzip(archive)
+                self.assertEqual(out["completed"], ["success"], proc.stdout)
+                if progress_calls is not None:
+                    self.assertEqual(out["progress_calls"], [progress_calls])
+                else:
+                    self.assertNotEqual(out["progress_calls"], ["0"])
+                    self.assertEqual(out["first_progress"], ["0/0"])
+                    self.assertEqual(out["last_progress"], ["0/0"])
+                self.assertEqual(A.read_tree(winetest.host_path(self.fx.win(f"out-{archive}"))), files)
+
+    def test_empty_destination_is_refused(self):
+        # Catches: an archive extracted into the root of the current drive when the
+        # destination folder is empty (item paths joined to "").
+        cwd = winetest.host_path(self.fx.win("cwd"))
+        cwd.mkdir(exist_ok=True)
+        before = drive_c_entries()
+        for command in ("extract", "unzip"):
+            with self.subTest(command=command):
+                proc, out = run(command, self.fx.win("good.7z"), "", cwd=cwd)
+                self.assertEqual(out["result"], [HRESULT_INVALID_ARG], proc.stdout)
+                if command == "unzip":
+                    self.assertEqual(len(out["completed"]), 1)
+                    self.assertNotEqual(out["completed"][0], "success")
+        self.assertEqual(drive_c_entries() - before, set(), "written although the destination is empty")
 
     def test_folder_that_cannot_be_written_fails_once(self):
         # Catches: a destination below a file (no folder can be made) reported as success.

@@ -8,7 +8,9 @@ removal starts (close button, Escape, cancel, a declined client prompt, the box 
 another running installer) removes nothing and leaves the executable; a running client is
 ended only after the user agrees; a folder named by App Paths that is not an installation
 is never emptied, while the registry step and the completed page still follow; a file in
-use stays while everything else goes and the progress reaches 100.
+use stays while everything else goes and the progress reaches 100; a removal window closed
+by the system while the files go leaves the removal to finish without it: no window call,
+no registry step, the main window usable again.
 """
 import os
 import shutil
@@ -16,6 +18,7 @@ import time
 import unittest
 from pathlib import Path
 
+import pe_imports
 import winetest
 from installation import (APP_PATHS, PROTOCOL, RUN, UNINSTALL_KEY, public_desktop_link, read_log, start_menu,
                           user_desktop_link)
@@ -72,6 +75,15 @@ def install():
     assert winetest.host_path(INSTALL_DIR + r"\uninstall.exe").exists(), (tree(INSTALL_DIR), setup_log)
 
 
+def add_data_files(count):
+    """A folder of `count` small files in the installation: more names than one page of
+    the removal's listing output."""
+    data = winetest.host_path(INSTALL_DIR + r"\data")
+    data.mkdir()
+    for i in range(count):
+        (data / f"f{i:05}.bin").write_bytes(b"x")
+
+
 def wait_gone(path, timeout=20.0):
     winetest.wait_for(lambda: not winetest.host_path(path).exists(), timeout=timeout, what=f"{path} deleted")
 
@@ -79,10 +91,13 @@ def wait_gone(path, timeout=20.0):
 class Run:
     """One start of an uninstaller with its own probe folder."""
 
-    def __init__(self, exe, *args):
+    def __init__(self, exe, *args, held=None):
+        """With `held` (a winetest.HeldOutput), the program's standard output goes into it:
+        the removal prints every name it lists, so it stops on its progress page until
+        the test releases the output."""
         self.exe = exe
         self.probe, env = winetest.probe_env()
-        self.process = winetest.start([exe, *args], env=env)
+        self.process = winetest.start([exe, *args], env=env, stdout=held)
 
     def window(self, cls, predicate=None, timeout=WAIT):
         return winetest.wait_window(self.probe, cls, timeout=timeout, predicate=predicate)
@@ -97,6 +112,15 @@ class Run:
 
     def wait_exit(self, timeout=WAIT):
         return self.process.wait(timeout=timeout)
+
+    def end(self, output=None):
+        """After a failed case: lets a held output go and ends the program if it still
+        runs, so the next case's install does not wait for it."""
+        if output is not None:
+            output.release()
+        if self.process.poll() is None:
+            self.process.kill()
+            self.process.wait(timeout=WAIT)
 
     def classes_seen(self):
         return {w.get("class") for w in winetest.probe_windows(self.probe)}
@@ -185,10 +209,7 @@ class Removal(unittest.TestCase):
     def test_file_in_use_stays_and_the_progress_reaches_100(self):
         # Faults: a file that cannot be deleted stops the removal or the progress; the
         # close button usable while the removal runs.
-        data = winetest.host_path(INSTALL_DIR + r"\data")
-        data.mkdir()
-        for i in range(6000):  # enough files for the progress page to stay a moment
-            (data / f"f{i:05}.bin").write_bytes(b"x")
+        add_data_files(400)
         locked = INSTALL_DIR + r"\crashwerk.node"
         ready, release = winetest.WORK / "held", winetest.WORK / "release"
         holder = winetest.start([HELPER, "hold-file", locked, winetest.windows_path(ready),
@@ -196,16 +217,16 @@ class Removal(unittest.TestCase):
         self.addCleanup(release.write_text, "go")
         winetest.wait_for(ready.exists, timeout=WAIT, what="file held")
 
-        run = Run(INSTALL_DIR + r"\uninstall.exe")
+        output = winetest.HeldOutput()
+        run = Run(INSTALL_DIR + r"\uninstall.exe", held=output)
+        self.addCleanup(run.end, output)
         run.click("SetupForm", "btn_uninstall")
         run.click("CUninstallForm", "btn_remove")
-        try:
-            progress = winetest.wait_window(run.probe, "CUninstallForm", timeout=WAIT, on_screen=False,
-                                            predicate=shown("page_progress"))
-            self.assertFalse(winetest.control(progress, "closebtn")["enabled"])
-            run.shot("removal-progress", progress)
-        except AssertionError:
-            pass  # the removal was faster than the probe: the completed page is checked below
+        output.wait_full()  # the removal is listing the folder, and stays there
+        progress = run.window("CUninstallForm", shown("page_progress"))
+        self.assertFalse(winetest.control(progress, "closebtn")["enabled"])
+        run.shot("removal-progress", progress)
+        output.release()
         done = run.window("CUninstallForm", shown("page_completed"))
         self.assertEqual(winetest.control(done, "progress")["value"], 100)
         self.assertEqual(winetest.control(done, "label_progress")["text"], "已卸载100%")
@@ -218,6 +239,39 @@ class Removal(unittest.TestCase):
         self.assertEqual(tree(INSTALL_DIR), ["crashwerk.node"])
         release.write_text("go")
         holder.wait(timeout=WAIT)
+
+    def test_removal_window_closed_while_files_are_removed(self):
+        # Faults: progress or the registry step reaching the removal window after it went
+        # (a deleted window in use: a crash, or the keys deleted for a window that is no
+        # more); the removal stopped half-way; the main window left disabled, or the
+        # program unable to end afterwards.
+        add_data_files(400)
+        before = world()
+        output = winetest.HeldOutput()
+        exe = INSTALL_DIR + r"\uninstall.exe"
+        run = Run(exe, held=output)
+        self.addCleanup(run.end, output)
+        main = run.click("SetupForm", "btn_uninstall")
+        run.click("CUninstallForm", "btn_remove")
+        output.wait_full()
+        removal = run.window("CUninstallForm", shown("page_progress"))
+        self.assertEqual(winetest.wine([HELPER, "post-close", removal["hwnd"]]).returncode, 0)
+        winetest.wait_window_gone(run.probe, removal["hwnd"], timeout=WAIT)
+        output.release()  # the removal goes on without its window
+
+        winetest.wait_for(lambda: tree(INSTALL_DIR) == ["uninstall.exe"] and world()["shortcuts"] == [],
+                          timeout=WAIT, what="files and shortcuts removed")
+        time.sleep(2)  # the removal's last tasks have reached the UI thread by now
+        self.assertIsNone(run.process.poll(), "the uninstaller ended")
+        main = run.window("SetupForm", lambda w: w["hwnd"] == main["hwnd"] and w["enabled"])
+        self.assertEqual(world()["keys"], before["keys"], "the registry step ran without its window")
+        self.assertEqual(winetest.reg_query(APP_PATHS, ""), INSTALL_DIR + r"\velmo.exe")
+
+        winetest.click_control(main, "btn_uninstall")
+        second = run.window("CUninstallForm", lambda w: w["hwnd"] != removal["hwnd"])
+        winetest.click_control(second, "btn_cancel")
+        self.assertEqual(run.wait_exit(), 0)
+        wait_gone(exe)  # a removal was started: the executable deletes itself
 
 
 class WaysOut(unittest.TestCase):
@@ -372,6 +426,16 @@ class Resources(unittest.TestCase):
                     "version OriginalFilename=uninstall.exe", "manifest asInvoker=1",
                     "manifest common-controls-6=1", "icon images=7", "skin language=2052"}
         self.assertEqual(expected - facts, set(), proc.stdout)
+
+
+    def test_both_programs_load_without_known_folders(self):
+        # Fault: SHGetKnownFolderPath imported directly (the uninstaller's log folder): the
+        # program would not even load on a system before version 6, whose shell lacks it.
+        for exe in (UNINSTALL, SETUP):
+            with self.subTest(exe=exe.name):
+                imports = pe_imports.imported_functions(exe)
+                self.assertIn(("shell32.dll", "SHGetFolderPathW"), imports)  # the table was read
+                self.assertEqual([f"{dll}!{name}" for dll, name in imports if name == "SHGetKnownFolderPath"], [])
 
 
 class GuardedFolder(unittest.TestCase):

@@ -17,6 +17,7 @@
 
 #include "base/util/string_util.h"
 #include "base/win/scoped_handle.h"
+#include "version_strings.h"
 
 namespace {
 
@@ -44,27 +45,7 @@ void PrintLine(const std::wstring& line) {
 }
 
 void PrintVersionStrings(const wchar_t* exe) {
-  DWORD ignored = 0;
-  const DWORD size = ::GetFileVersionInfoSizeW(exe, &ignored);
-  std::vector<BYTE> block(size);
-  if (!size || !::GetFileVersionInfoW(exe, 0, size, block.data())) return;
-  struct Translation {
-    WORD language;
-    WORD code_page;
-  }* translation = nullptr;
-  UINT length = 0;
-  if (!::VerQueryValueW(block.data(), L"\\VarFileInfo\\Translation", reinterpret_cast<void**>(&translation),
-                        &length) || length < sizeof(Translation))
-    return;
-  wchar_t prefix[64];
-  std::swprintf(prefix, 64, L"\\StringFileInfo\\%04x%04x\\", translation->language, translation->code_page);
-  for (const wchar_t* key : {L"CompanyName", L"FileDescription", L"FileVersion", L"InternalName",
-                             L"OriginalFilename", L"ProductName", L"ProductVersion"}) {
-    wchar_t* value = nullptr;
-    if (::VerQueryValueW(block.data(), (std::wstring(prefix) + key).c_str(), reinterpret_cast<void**>(&value),
-                         &length))
-      PrintLine(std::wstring(L"version ") + key + L"=" + value);
-  }
+  for (const auto& [name, value] : setup_data::ReadVersionStrings(exe)) PrintLine(L"version " + name + L"=" + value);
 }
 
 std::string ResourceBytes(HMODULE module, const wchar_t* type, const wchar_t* name) {

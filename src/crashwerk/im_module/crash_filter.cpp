@@ -3,6 +3,8 @@
 #include <dbghelp.h>
 
 #include <atomic>
+#include <cstddef>
+#include <mutex>
 
 #include "cvlogger/cvlogger.h"
 #include "im_module/dump_info.h"
@@ -13,30 +15,58 @@ namespace {
 
 constexpr MINIDUMP_TYPE kDumpType =
     static_cast<MINIDUMP_TYPE>(MiniDumpScanMemory | MiniDumpWithIndirectlyReferencedMemory);
-constexpr DWORD kHelperStackBytes = 256 * 1024;
-// A writer that hangs (for example on a lock the crashed thread holds) must not keep the
-// crashed process alive for ever.
-constexpr DWORD kWriteTimeoutMs = 120 * 1000;
+constexpr DWORD kWriterStackBytes = 256 * 1024;
+// A writer without progress for this long waits for something the crashed thread holds
+// (the loader lock, the heap): it will never finish. Writing a dump shows progress at
+// least once per thread and module of the process; on a busy machine some of its steps
+// have been seen to take more than 5 s.
+constexpr DWORD kWriterSilenceMs = 30 * 1000;
+// However busy the writer keeps itself, the crashed process ends after this long.
+constexpr DWORD kWriteLimitMs = 120 * 1000;
+constexpr DWORD kWaitSliceMs = 50;
+// How long listening waits for the new writer to be ready.
+constexpr DWORD kWriterStartMs = 10 * 1000;
 constexpr ULONGLONG kUnixEpochIn100ns = 116444736000000000ULL;
 
 constexpr wchar_t kWriteDumpFunction[] = L"VodIdo::CImDump::WriteDump";
 constexpr wchar_t kWriteDumpIniFunction[] = L"VodIdo::CImDump::WriteDumpIni";
 
-// One crash's work and outcome. Static storage: nothing is allocated at crash time.
+enum class DumpFile { kNotTried, kCreated, kNotCreated };
+
+// One crash's work and outcome. Static storage: nothing is allocated at crash time. The
+// crashed thread fills the first part before it wakes the writer.
 struct CrashJob {
   EXCEPTION_POINTERS* exception = nullptr;
   DWORD crashing_thread = 0;
-  int local_time[6] = {};
   PreparedCrashFiles* files = nullptr;
   const wchar_t* dump_path = nullptr;
-  bool dump_created = false;
+  const char* record_bytes = nullptr;
+  std::size_t record_length = 0;
+
+  std::atomic<DumpFile> dump_file{DumpFile::kNotTried};
   bool dump_written = false;
   bool record_failed = false;
+  std::atomic<bool> record_written{false};
 };
 CrashJob g_job;
 
+// Counts the writer's steps (every minidump callback among them), so that the crashed
+// thread can tell a slow writer from a stuck one.
+std::atomic<unsigned> g_writer_progress{0};
+
+// The writer thread: `parked` once it waits on `wake` for a crash, and `done` once it
+// has written. Started by InstallCrashFilter and kept for the life of the process.
+struct Writer {
+  UniqueHandle thread;
+  UniqueHandle parked;
+  UniqueHandle wake;
+  UniqueHandle done;
+  std::atomic<DWORD> thread_id{0};
+};
+Writer g_writer;
+std::atomic<bool> g_writer_running{false};
+
 std::atomic<DWORD> g_filter_thread{0};
-std::atomic<DWORD> g_helper_thread{0};
 
 void TakeLocalTime(int (&t)[6]) {
   SYSTEMTIME utc = {};
@@ -64,6 +94,7 @@ unsigned long long UnixSeconds() {
 // Keeps only the modules that the saved memory refers to.
 BOOL CALLBACK MiniDumpFilterCallback(PVOID, const PMINIDUMP_CALLBACK_INPUT input,
                                      PMINIDUMP_CALLBACK_OUTPUT output) {
+  g_writer_progress.fetch_add(1);
   if (input == nullptr || output == nullptr) return FALSE;
   switch (input->CallbackType) {
     case ModuleCallback:
@@ -86,6 +117,8 @@ HANDLE CreateAlways(const wchar_t* path) {
                      nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
+// Writes the prepared record bytes; runs on the writer, or on the crashed thread when the
+// writer is given up. Both write the same bytes, so a late second write changes nothing.
 void WriteRecord(CrashJob& job) {
   if (job.dump_path == nullptr || job.dump_path[0] == L'\0') return;
   UniqueFile record(CreateAlways(job.files->RecordPath()));
@@ -93,17 +126,17 @@ void WriteRecord(CrashJob& job) {
     job.record_failed = true;
     return;
   }
-  std::size_t length = 0;
-  const char* bytes = job.files->RecordBytes(UnixSeconds(), &length);
   DWORD written = 0;
-  WriteFile(record.get(), bytes, static_cast<DWORD>(length), &written, nullptr);
+  WriteFile(record.get(), job.record_bytes, static_cast<DWORD>(job.record_length), &written,
+            nullptr);
+  job.record_written.store(true);
 }
 
-void WriteFiles(CrashJob& job) {
-  job.dump_path = job.files->DumpPathAt(job.local_time);
+void WriteDump(CrashJob& job) {
   UniqueFile dump(CreateAlways(job.dump_path));
-  job.dump_created = dump.valid();
-  if (!job.dump_created) return;
+  job.dump_file.store(dump ? DumpFile::kCreated : DumpFile::kNotCreated);
+  if (!dump) return;
+  g_writer_progress.fetch_add(1);
   MINIDUMP_EXCEPTION_INFORMATION crash_exception = {};
   crash_exception.ThreadId = job.crashing_thread;
   crash_exception.ExceptionPointers = job.exception;
@@ -113,7 +146,13 @@ void WriteFiles(CrashJob& job) {
   callback.CallbackParam = nullptr;
   job.dump_written = MiniDumpWriteDump(GetCurrentProcess(), GetCurrentProcessId(), dump.get(),
                                        kDumpType, &crash_exception, nullptr, &callback) != FALSE;
-  dump.reset();
+}
+
+// The dump, then the record: a dump file that cannot be created leaves no record either.
+void WriteFiles(CrashJob& job) {
+  WriteDump(job);
+  if (job.dump_file.load() != DumpFile::kCreated) return;
+  g_writer_progress.fetch_add(1);
   WriteRecord(job);
 }
 
@@ -121,7 +160,7 @@ void WriteFiles(CrashJob& job) {
 void LogOutcome(const CrashJob& job) {
   LogFormatW(kLogInfo, CV_WFILE, kWriteDumpFunction, 672, L"Create dump file %ls!!!",
              job.dump_path);
-  if (!job.dump_created) {
+  if (job.dump_file.load() != DumpFile::kCreated) {
     LogFormatA(kLogError, CV_WFILE, kWriteDumpFunction, 676, "Create dump file failed!");
     return;
   }
@@ -135,12 +174,62 @@ void LogOutcome(const CrashJob& job) {
   }
 }
 
-DWORD WINAPI HelperMain(void* arg) {
-  g_helper_thread.store(GetCurrentThreadId());
-  CrashJob& job = *static_cast<CrashJob*>(arg);
-  WriteFiles(job);
-  LogOutcome(job);
+DWORD WINAPI WriterMain(void*) {
+  SetEvent(g_writer.parked.get());
+  WaitForSingleObject(g_writer.wake.get(), INFINITE);
+  WriteFiles(g_job);
+  g_writer_progress.fetch_add(1);
+  LogOutcome(g_job);
+  SetEvent(g_writer.done.get());
   return 0;
+}
+
+// Returns once the writer waits for a crash: a thread that has yet to start needs the
+// loader lock, which a crash inside a DLL's entry point would keep from it for ever.
+void StartWriter() {
+  g_writer.parked.reset(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+  g_writer.wake.reset(CreateEventW(nullptr, FALSE, FALSE, nullptr));
+  g_writer.done.reset(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+  if (!g_writer.parked || !g_writer.wake || !g_writer.done) return;
+  DWORD thread_id = 0;
+  g_writer.thread.reset(CreateThread(nullptr, kWriterStackBytes, WriterMain, nullptr,
+                                     STACK_SIZE_PARAM_IS_A_RESERVATION, &thread_id));
+  if (!g_writer.thread) return;
+  g_writer.thread_id.store(thread_id);
+  const HANDLE started[] = {g_writer.parked.get(), g_writer.thread.get()};
+  WaitForMultipleObjects(2, started, FALSE, kWriterStartMs);
+  g_writer_running.store(true);
+}
+
+// Waits until the writer has finished, has ended, or has made no progress for a while.
+void AwaitWriter() {
+  const HANDLE ends[] = {g_writer.done.get(), g_writer.thread.get()};
+  const DWORD start = GetTickCount();
+  DWORD last_change = start;
+  unsigned seen = g_writer_progress.load();
+  for (;;) {
+    DWORD woken = WaitForMultipleObjects(2, ends, FALSE, kWaitSliceMs);
+    if (woken != WAIT_TIMEOUT) return;
+    const DWORD now = GetTickCount();
+    const unsigned progress = g_writer_progress.load();
+    if (progress != seen) {
+      seen = progress;
+      last_change = now;
+    }
+    if (now - last_change >= kWriterSilenceMs || now - start >= kWriteLimitMs) return;
+  }
+}
+
+// The crashed thread's own share: the time, the names and the record's bytes, all filled
+// into buffers prepared beforehand.
+void PrepareJob(EXCEPTION_POINTERS* exception, PreparedCrashFiles* files) {
+  int local_time[6];
+  TakeLocalTime(local_time);
+  g_job.exception = exception;
+  g_job.crashing_thread = GetCurrentThreadId();
+  g_job.files = files;
+  g_job.dump_path = files->DumpPathAt(local_time);
+  g_job.record_bytes = files->RecordBytes(UnixSeconds(), &g_job.record_length);
 }
 
 }  // namespace
@@ -150,21 +239,22 @@ LONG WINAPI CrashFilter(EXCEPTION_POINTERS* exception) {
   DWORD owner = 0;
   if (!g_filter_thread.compare_exchange_strong(owner, self)) {
     if (owner == self) return EXCEPTION_EXECUTE_HANDLER;  // a crash inside this filter
-    if (self == g_helper_thread.load()) ExitThread(1);    // the writer crashed: give up on it
+    if (self == g_writer.thread_id.load()) ExitThread(1);  // the writer crashed: give it up
     Sleep(INFINITE);  // another crash is being written; the process ends when it is done
   }
-  TakeLocalTime(g_job.local_time);
-  g_job.exception = exception;
-  g_job.crashing_thread = self;
-  g_job.files = AcquirePreparedCrashFiles();
-  if (g_job.files != nullptr) {
-    HANDLE helper = CreateThread(nullptr, kHelperStackBytes, HelperMain, &g_job,
-                                 STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
-    if (helper != nullptr) {
-      WaitForSingleObject(helper, kWriteTimeoutMs);
-      CloseHandle(helper);
+  PreparedCrashFiles* files = AcquirePreparedCrashFiles();
+  if (files != nullptr) {
+    PrepareJob(exception, files);
+    if (g_writer_running.load() && SetEvent(g_writer.wake.get())) {
+      AwaitWriter();
+      // A writer that did not finish may have stopped anywhere: the record is written
+      // here unless the writer wrote it or found that no dump file can be created.
+      if (!g_job.record_written.load() && g_job.dump_file.load() != DumpFile::kNotCreated) {
+        WriteRecord(g_job);
+      }
     } else {
-      HelperMain(&g_job);  // no thread to be had: write from the crashed thread itself
+      WriteFiles(g_job);  // no writer to be had: write from the crashed thread itself
+      LogOutcome(g_job);
     }
   }
   ReleasePreparedCrashFiles();
@@ -173,6 +263,8 @@ LONG WINAPI CrashFilter(EXCEPTION_POINTERS* exception) {
 
 void InstallCrashFilter() {
   EnsureDumpInfoPrepared();
+  static std::once_flag writer_started;
+  std::call_once(writer_started, StartWriter);
   SetUnhandledExceptionFilter(CrashFilter);
 }
 

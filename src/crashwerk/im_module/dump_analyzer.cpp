@@ -325,29 +325,33 @@ class Analyzer {
     bool found = false;
   };
 
+  // The module that holds `address`: when several do, the last of them in base order.
+  // Only that module's name is read, so the work stays linear in the number of modules.
   Resolved ResolveModuleOffset(std::uint32_t address) const {
-    Resolved r;
     const auto& modules = state_.modules;
-    wchar_t hex[16];
+    std::size_t holder = modules.size();
     for (std::size_t k = 0; k < modules.size(); ++k) {
       std::uint32_t base = static_cast<std::uint32_t>(modules[k].base);
       bool within = address - base <= modules[k].image_size;
       bool before_next =
           k + 1 == modules.size() || address < static_cast<std::uint32_t>(modules[k + 1].base);
-      if (!within || !before_next) continue;
-      r.path = dump_.String(modules[k].name_rva);
-      std::size_t slash = r.path.rfind(L'\\');
-      __mingw_snwprintf(hex, 16, L"[%08X]", address - base);
-      r.text = (slash == std::wstring::npos ? r.path : r.path.substr(slash + 1)) + hex;
-      r.offset = address - base;
-      r.found = true;
+      if (within && before_next) holder = k;
     }
-    if (!r.found) {
+    Resolved r;
+    wchar_t hex[16];
+    if (holder == modules.size()) {
       __mingw_snwprintf(hex, 16, L"[%08X]", address);
       r.path = L"<unknown module>";
       r.text = r.path + hex;
-      r.offset = 0;
+      return r;
     }
+    const std::uint32_t offset = address - static_cast<std::uint32_t>(modules[holder].base);
+    r.path = dump_.String(modules[holder].name_rva);
+    std::size_t slash = r.path.rfind(L'\\');
+    __mingw_snwprintf(hex, 16, L"[%08X]", offset);
+    r.text = (slash == std::wstring::npos ? r.path : r.path.substr(slash + 1)) + hex;
+    r.offset = offset;
+    r.found = true;
     return r;
   }
 

@@ -67,8 +67,10 @@ test('a method on an object of another class throws before it runs', () => {
   }
   assert.throws(() => hostwerk.UtilCommon.prototype.getAllDiskFixed.call(reg), illegal);
   assert.throws(() => hostwerk.UtilCommon.prototype.getLastInputDelta.call(dump), illegal);
+  assert.strictEqual(reg.writeReg(1, 'Software', 'velmo_foreign', 'before', 0), true);
   assert.throws(() => hostwerk.UtilRegedit.prototype.writeReg.call(common, 1, 'Software', 'velmo_foreign', 'x', 0), illegal);
-  assert.strictEqual(reg.readReg(1, 'Software', 'velmo_foreign', false), '', 'nothing written');
+  assert.strictEqual(reg.readReg(1, 'Software', 'velmo_foreign', false), 'before', 'nothing written');
+  assert.strictEqual(reg.deleteReg(1, 'Software', 'velmo_foreign'), true);
   // Wrong receiver is reported before the arguments are looked at.
   assert.throws(() => hostwerk.UtilRegedit.prototype.readReg.call(dump), illegal);
 });

@@ -8,8 +8,9 @@ const assert = require('node:assert');
 const fs = require('node:fs');
 const path = require('node:path');
 const crashwerk = require('./crashwerk.node');
-const { ACCESS_VIOLATION, runChild, expectedRecord, crashAndCheck, freshFolder, logText } =
-  require('./crash_support.js');
+const {
+  ACCESS_VIOLATION, runChild, expectedRecord, checkRecord, crashAndCheck, freshFolder, logText,
+} = require('./crash_support.js');
 const defaultLogFolder = path.join(__dirname, 'Logger');
 
 test('crash on the JavaScript thread writes dump, exact record and log lines', () => {
@@ -84,4 +85,24 @@ test('names are glued to the folder as given; empty information writes into the 
   const record = fs.readFileSync(path.join(cwd, 'cv_dump.ini'));
   const logTime = /"logTime" : "(\d+)"/.exec(record.toString('utf8'))[1];
   assert.deepStrictEqual(record, expectedRecord(['', '', '', '', '', ''], dump, logTime));
+});
+
+test('a crash inside a DLL entry point leaves the record', () => {
+  // Catches: a writer thread started at crash time, which cannot start while the crashed
+  // thread holds the loader lock (the filter then waited 120 s and wrote nothing).
+  const folder = freshFolder('dumps-dll-entry');
+  const info = ['d', 'c', 'u', 'p', '4', folder];
+  const run = runChild({ info, listen: true, crash: 'dll-entry' }, 'dll-entry');
+  assert.strictEqual(run.status, ACCESS_VIOLATION, `exit status, child said: ${run.out}`);
+  assert.ok(fs.existsSync(checkRecord(info, run)), 'the dump file the record names');
+});
+
+test('a writer stuck on a lock the crashed thread holds: the crashed thread writes the record', () => {
+  // Catches: a filter that waits for a writer that cannot finish (here it needs the heap,
+  // whose lock the crashed thread holds) and a record that only the writer can write.
+  const folder = freshFolder('dumps-heap');
+  const info = ['h', '公司', 'u"\t', 'p', '5', folder];
+  const run = runChild({ info, listen: true, crash: 'heap' }, 'heap');
+  assert.strictEqual(run.status, ACCESS_VIOLATION, `exit status, child said: ${run.out}`);
+  checkRecord(info, run);
 });

@@ -82,24 +82,35 @@ function logText(folder) {
     .map((f) => fs.readFileSync(path.join(folder, f), 'utf8')).join('');
 }
 
-// Runs a crashing child and checks the dump and the record it leaves in `folder`.
+// Checks the crash record left in the dump folder of `info` by `run`: byte for byte the
+// record of `info`, of a dump named after this run's local time and of a logTime within
+// the run. Returns the dump path that the record names.
+function checkRecord(info, run) {
+  const folder = info[5];
+  const record = fs.readFileSync(path.join(folder, 'cv_dump.ini'));
+  const { file: dumpPath, logTime } = JSON.parse(record.toString('utf8')).crash;
+  const prefix = `PC_${info[4]}_${info[0]}_${info[1]}_`;
+  assert.ok(dumpPath.startsWith(folder + prefix) && dumpPath.endsWith('.dmp'), dumpPath);
+  const stamp = dumpPath.slice((folder + prefix).length, -'.dmp'.length);
+  const at = nameTime(stamp);
+  const from = Math.floor(run.before / 1000) * 1000 - 1000;
+  assert.ok(at >= from && at <= run.after + 1000, `local time ${stamp} within the run`);
+  assert.strictEqual(Number(logTime) % 1000, 0);
+  assert.ok(Number(logTime) >= from && Number(logTime) <= run.after + 1000, `logTime ${logTime} within the run`);
+  assert.deepStrictEqual(record, expectedRecord(info, dumpPath, logTime));
+  return dumpPath;
+}
+
+// Runs a crashing child and checks the dump and the record it leaves in its dump folder.
 function crashAndCheck(tag, crash, info, expectedStatus = ACCESS_VIOLATION) {
   const folder = info[5];
   const threadFile = path.join(__dirname, `thread-${tag}.txt`);
   const run = runChild({ info, listen: true, crash, threadFile }, tag);
   assert.strictEqual(run.status, expectedStatus, `exit status, child said: ${run.out}`);
 
+  const dumpPath = checkRecord(info, run);
   const dumps = fs.readdirSync(folder).filter((f) => f.endsWith('.dmp'));
-  assert.strictEqual(dumps.length, 1, `one dump in ${fs.readdirSync(folder)}`);
-  const [version, accid, company] = [info[4], info[0], info[1]];
-  const prefix = `PC_${version}_${accid}_${company}_`;
-  assert.ok(dumps[0].startsWith(prefix), dumps[0]);
-  const stamp = dumps[0].slice(prefix.length, -'.dmp'.length);
-  const at = nameTime(stamp);
-  assert.ok(at >= Math.floor(run.before / 1000) * 1000 - 1000 && at <= run.after + 1000,
-    `local time ${stamp} within the run`);
-
-  const dumpPath = path.join(folder, dumps[0]);
+  assert.deepStrictEqual(dumps, [path.basename(dumpPath)], 'one dump, the one the record names');
   const dump = fs.readFileSync(dumpPath);
   assert.strictEqual(dump.subarray(0, 4).toString('latin1'), 'MDMP');
   const exception = findStream(dump, 6);
@@ -107,16 +118,10 @@ function crashAndCheck(tag, crash, info, expectedStatus = ACCESS_VIOLATION) {
   assert.strictEqual(dump.readUInt32LE(exception.rva), Number(fs.readFileSync(threadFile, 'utf8')),
     'the dump names the crashing thread, not the writer');
   assert.strictEqual(dump.readUInt32LE(exception.rva + 8), expectedStatus);
-
-  const record = fs.readFileSync(path.join(folder, 'cv_dump.ini'));
-  const logTime = /"logTime" : "(\d+)"/.exec(record.toString('utf8'))[1];
-  assert.strictEqual(Number(logTime) % 1000, 0);
-  assert.ok(Number(logTime) >= Math.floor(run.before / 1000) * 1000 - 1000 &&
-            Number(logTime) <= run.after + 1000, `logTime ${logTime} within the run`);
-  assert.deepStrictEqual(record, expectedRecord(info, dumpPath, logTime));
   return { dumpPath, run };
 }
 
 module.exports = {
-  ACCESS_VIOLATION, runChild, expectedRecord, nameTime, findStream, freshFolder, logText, crashAndCheck,
+  ACCESS_VIOLATION, runChild, expectedRecord, nameTime, findStream, freshFolder, logText, checkRecord,
+  crashAndCheck,
 };

@@ -87,11 +87,31 @@ Napi::Value OverflowStack(const Napi::CallbackInfo& info) {
   return info.Env().Undefined();
 }
 
+// Loads the DLL named by the second argument, whose entry point crashes: the filter then
+// runs while this thread holds the loader lock.
+Napi::Value CrashInDllEntry(const Napi::CallbackInfo& info) {
+  NoteThread(PathArg(info));
+  std::u16string dll = info[1].As<Napi::String>().Utf16Value();
+  LoadLibraryW(reinterpret_cast<const wchar_t*>(dll.c_str()));
+  return info.Env().Undefined();
+}
+
+// Crashes while this thread holds the process heap's lock, as a crash inside the heap
+// does: any other thread that allocates from it waits for ever.
+Napi::Value CrashHoldingHeap(const Napi::CallbackInfo& info) {
+  NoteThread(PathArg(info));
+  HeapLock(GetProcessHeap());
+  WriteThroughNull();
+  return info.Env().Undefined();
+}
+
 Napi::Object Init(Napi::Env env, Napi::Object exports) {
   exports.Set("crashOnJsThread", Napi::Function::New(env, CrashOnJsThread));
   exports.Set("crashOnOtherThread", Napi::Function::New(env, CrashOnOtherThread));
   exports.Set("crashOnManyThreads", Napi::Function::New(env, CrashOnManyThreads));
   exports.Set("overflowStack", Napi::Function::New(env, OverflowStack));
+  exports.Set("crashInDllEntry", Napi::Function::New(env, CrashInDllEntry));
+  exports.Set("crashHoldingHeap", Napi::Function::New(env, CrashHoldingHeap));
   return exports;
 }
 

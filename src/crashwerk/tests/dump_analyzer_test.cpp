@@ -2,8 +2,10 @@
 // inside the file whatever its bytes say: every mutation of a dump yields a well-formed
 // identifier (the JavaScript tests cover the identifiers of sound dumps).
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <random>
 #include <regex>
@@ -55,6 +57,49 @@ std::vector<std::uint8_t> SampleDump() {
   return d;
 }
 
+// A read of the guard page ends the test program at once with a message (the system's
+// crash handling would keep it waiting for a debugger).
+LONG WINAPI ReportGuardFault(EXCEPTION_POINTERS* exception) {
+  std::fprintf(stderr, "FAILED: exception %08lX: the analysis read past the end of the dump\n",
+               static_cast<unsigned long>(exception->ExceptionRecord->ExceptionCode));
+  std::fflush(stderr);
+  TerminateProcess(GetCurrentProcess(), 3);
+  return EXCEPTION_EXECUTE_HANDLER;
+}
+
+// Room for bytes that end exactly where an inaccessible page begins, so that a read even
+// one byte past their end faults (a heap block has slack behind it that hides such reads).
+class GuardedBytes {
+ public:
+  explicit GuardedBytes(std::size_t capacity) {
+    SetUnhandledExceptionFilter(ReportGuardFault);
+    SYSTEM_INFO system = {};
+    GetSystemInfo(&system);
+    const std::size_t page = system.dwPageSize;
+    room_ = (capacity + page - 1) / page * page;
+    base_ = static_cast<std::uint8_t*>(
+        VirtualAlloc(nullptr, room_ + page, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE));
+    DWORD old = 0;
+    if (base_ == nullptr || !VirtualProtect(base_ + room_, page, PAGE_NOACCESS, &old)) {
+      ADD_FAILURE() << "no guard page: " << GetLastError();
+    }
+  }
+  ~GuardedBytes() { VirtualFree(base_, 0, MEM_RELEASE); }
+  GuardedBytes(const GuardedBytes&) = delete;
+  GuardedBytes& operator=(const GuardedBytes&) = delete;
+
+  // Copies `bytes` up against the guard page and returns where they start.
+  const std::uint8_t* Place(const std::vector<std::uint8_t>& bytes) {
+    std::uint8_t* at = base_ + room_ - bytes.size();
+    if (!bytes.empty()) std::memcpy(at, bytes.data(), bytes.size());
+    return at;
+  }
+
+ private:
+  std::uint8_t* base_ = nullptr;
+  std::size_t room_ = 0;
+};
+
 bool WellFormed(const std::wstring& id) {
   static const std::wregex shape(L"^[0-9A-F]{2}-[0-9A-F]{8}-[0-9A-F]{8}-[0-9A-F]{8}$");
   return std::regex_match(id, shape);
@@ -71,9 +116,11 @@ TEST(DumpAnalyzer, SampleDumpWalksItsChain) {
 }
 
 TEST(DumpAnalyzer, RandomMutationsStayInsideTheFile) {
-  // Catches: an out-of-bounds read (a crash under the runtime's checks or a wild read), a
-  // trusted count or size that makes the analysis allocate or loop without bound.
+  // Catches: a read past the end of the file, even by one byte (the copy ends at an
+  // inaccessible page: the test crashes), a trusted count or size that makes the analysis
+  // allocate or loop without bound.
   const std::vector<std::uint8_t> sample = SampleDump();
+  GuardedBytes guarded(sample.size());
   std::mt19937 random(20240229);
   std::uniform_int_distribution<std::size_t> position(0, sample.size() - 1);
   std::uniform_int_distribution<int> byte(0, 255), count(1, 8), cut(0, 1);
@@ -81,12 +128,22 @@ TEST(DumpAnalyzer, RandomMutationsStayInsideTheFile) {
     std::vector<std::uint8_t> dump = sample;
     for (int k = count(random); k > 0; --k) dump[position(random)] = static_cast<std::uint8_t>(byte(random));
     if (cut(random) != 0) dump.resize(position(random));
-    // The analysis must read only these bytes: give it an exact-size heap copy.
-    std::vector<std::uint8_t> exact(dump.begin(), dump.end());
     DumpAnalysis state;
-    std::wstring id = AnalyzeDump(exact.data(), exact.size(), &state);
+    std::wstring id = AnalyzeDump(guarded.Place(dump), dump.size(), &state);
     ASSERT_TRUE(WellFormed(id)) << "round " << round;
     ASSERT_LE(state.frames.size(), 31u);
+  }
+}
+
+TEST(DumpAnalyzer, EveryCutStaysInsideTheFile) {
+  // Catches: a read a few bytes past the end of a dump cut at any length (the copy ends at
+  // an inaccessible page: the test crashes).
+  const std::vector<std::uint8_t> sample = SampleDump();
+  GuardedBytes guarded(sample.size());
+  for (std::size_t length = 0; length <= sample.size(); ++length) {
+    std::vector<std::uint8_t> dump(sample.begin(), sample.begin() + static_cast<std::ptrdiff_t>(length));
+    DumpAnalysis state;
+    ASSERT_TRUE(WellFormed(AnalyzeDump(guarded.Place(dump), dump.size(), &state))) << length;
   }
 }
 

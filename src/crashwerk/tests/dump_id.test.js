@@ -8,6 +8,7 @@ const test = require('node:test');
 const assert = require('node:assert');
 const fs = require('node:fs');
 const path = require('node:path');
+const { spawnSync } = require('node:child_process');
 const crashwerk = require('./crashwerk.node');
 const { MinidumpBuilder, stack, hashText, identifier, hex8, MODULE_LIST, MEMORY_LIST, EXCEPTION } =
   require('./minidump_builder.js');
@@ -225,4 +226,34 @@ test('truncated and corrupted dumps never crash the host', () => {
   const hostile = new MinidumpBuilder().module(APP.base, APP.size, APP.path).memory(top - 0x4000, pattern);
   for (let i = 1; i < 4000; i++) hostile.alias(top - 0x4000 * (i + 1), 0);
   check(hostile.exception(AV, APP.base + 0x10, { esp: top - 0x10 }).build(), 'overlapping ranges');
+});
+
+test('many modules holding every frame: one module name read per frame', () => {
+  // Catches: a module's name read again for every module that holds an address. Here
+  // 100,000 modules hold each of 31 frames and share one 32,000-character path: reading
+  // it each time took hours. The analysis runs in a child host with a time limit, so that
+  // such work fails the test instead of stalling it.
+  const count = 100000;
+  const deepPath = `C:\\${'d'.repeat(32000)}\\deep.dll`;
+  const builder = new MinidumpBuilder();
+  // Low halves at 0xFFFF0000 and sizes of 4 GiB: every module holds every address below,
+  // and the last one in base order names it.
+  for (let k = 1; k <= count; k++) builder.module((BigInt(k) << 32n) | 0xFFFF0000n, 0xFFFFFFFF, deepPath);
+  const links = [];
+  for (let i = 0; i < 30; i++) links.push([0x12F100 + 0x10 * i, 0x12F100 + 0x10 * (i + 1), APP.base + 0x100 + i]);
+  const file = path.join(__dirname, 'many-modules.dmp');
+  fs.writeFileSync(file, builder.memory(STACK, stack(STACK, 0x1000, chain(links)))
+    .exception(AV, APP.base + 0x50, { ebp: 0x12F100, esp: 0x12F0F0 }).build());
+
+  const out = path.join(__dirname, 'many-modules.txt');
+  const script = `require('node:fs').writeFileSync(${JSON.stringify(out)}, String(` +
+    `require(${JSON.stringify(path.join(__dirname, 'crashwerk.node'))}).getImDumpInstance()` +
+    `.getDumpFileId(${JSON.stringify(file)})))`;
+  fs.rmSync(out, { force: true });
+  const child = spawnSync(process.execPath, ['-e', script], { stdio: 'ignore', timeout: 60000 });
+  assert.strictEqual(child.status, 0, `analysis ended with ${child.status} ${child.error || ''}`);
+  const texts = [APP.base + 0x50, ...links.map(([, , ret]) => ret)]
+    .map((address) => `deep.dll[${hex8(address + 0x10000)}]`);
+  assert.strictEqual(fs.readFileSync(out, 'utf8'),
+    identifier(AV, texts.slice(0, 5).join(''), texts.slice(0, 6).join(''), texts.join('')));
 });

@@ -59,12 +59,16 @@ class MinidumpBuilder {
         const list = Buffer.alloc(4 + 108 * this.modules.length);
         const listAt = place(list);
         list.writeUInt32LE(this.modules.length, 0);
+        const names = new Map();  // modules with the same path share its string
         this.modules.forEach((m, i) => {
-          const name = Buffer.from(m.path + '\0', 'utf16le');
-          const text = Buffer.alloc(4 + name.length);
-          text.writeUInt32LE(name.length - 2, 0);
-          name.copy(text, 4);
-          const nameAt = place(text);
+          if (!names.has(m.path)) {
+            const name = Buffer.from(m.path + '\0', 'utf16le');
+            const text = Buffer.alloc(4 + name.length);
+            text.writeUInt32LE(name.length - 2, 0);
+            name.copy(text, 4);
+            names.set(m.path, place(text));
+          }
+          const nameAt = names.get(m.path);
           list.writeBigUInt64LE(m.base, 4 + 108 * i);
           list.writeUInt32LE(m.size, 4 + 108 * i + 8);
           list.writeUInt32LE(nameAt, 4 + 108 * i + 20);

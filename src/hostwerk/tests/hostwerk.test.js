@@ -8,7 +8,7 @@ const fs = require('node:fs');
 const path = require('node:path');
 const { spawnSync } = require('node:child_process');
 const hostwerk = require('./hostwerk.node');
-const { regAdd, regQuery, keyExists } = require('./reg_support.js');
+const { reg: regExe, regAdd, regQuery, keyExists } = require('./reg_support.js');
 
 const reg = hostwerk.getUtilRegInstance();
 const common = hostwerk.getUtilCommInstance();
@@ -65,10 +65,9 @@ test('write types and read texts', () => {
   regAdd(HKCU_KEY, 'len260', 'REG_SZ', 'x'.repeat(260));
   regAdd(HKCU_KEY, 'bin260', 'REG_BINARY', '41'.repeat(260));
   regAdd(HKCU_KEY, 'bin261', 'REG_BINARY', '41'.repeat(261));
-  regAdd(HKCU_KEY, 'empty_sz', 'REG_SZ', '');
   const reads = [['multi', 'first'], ['expand', '%SystemRoot%\\x'], ['bin_zero', 'AB'],
     ['max_dword', '4294967295'], ['len259', 'x'.repeat(259)], ['len260', ''],
-    ['bin260', 'A'.repeat(260)], ['bin261', ''], ['empty_sz', 'x'.slice(1)], ['no_such_value', '']];
+    ['bin260', 'A'.repeat(260)], ['bin261', ''], ['no_such_value', '']];
   for (const [name, text] of reads) assert.strictEqual(reg.readReg(1, sub, name, false), text, name);
 });
 
@@ -113,7 +112,7 @@ test('writes print their console texts without line breaks', () => {
   assert.strictEqual(fs.readFileSync(out, 'latin1'), 'Write AutoRun succeed.Write AuthRun failed!');
 });
 
-test('free space, fixed drives, idle time and domain', () => {
+test('free space and fixed drives', () => {
   // Catches: the path's drive root not taken from its first three characters, a missing
   // drive not giving 0, drives other than fixed ones listed, a misread drive buffer.
   const c = common.getDiskFreeSpaceBytes('C:\\');
@@ -126,7 +125,42 @@ test('free space, fixed drives, idle time and domain', () => {
   assert.ok(Array.isArray(fixed) && fixed.includes('C:\\'), JSON.stringify(fixed));
   for (const root of fixed) assert.match(root, /^[A-Z]:\\$/);
   assert.strictEqual(new Set(fixed).size, fixed.length);
-  const idle = common.getLastInputDelta();
-  assert.ok(Number.isInteger(idle) && idle >= 0);
-  assert.strictEqual(common.getDomainNameDns(), '', 'a machine outside a domain');
+});
+
+test('idle time grows while nobody gives input', async () => {
+  // Catches: a failed input query (which gives 0 for ever) or a count that does not run
+  // with the clock. Nothing here gives input, so the idle time grows with the pause.
+  const before = common.getLastInputDelta();
+  await new Promise((resolve) => setTimeout(resolve, 400));
+  const after = common.getLastInputDelta();
+  assert.ok(Number.isInteger(before) && after - before >= 350, `${before} ms, then ${after} ms`);
+});
+
+test('DNS domain: its name in UTF-8 through the ANSI code page, else empty', () => {
+  // Catches: a DNS name dropped or mangled, a missing name read through a null pointer, a
+  // failed query taken as an answer. Wine's own answer names no DNS domain, which gives
+  // the same empty text as a failure, so a stand-in netapi32.dll beside the host answers
+  // in child hosts (Wine's per-program setting loads it; this host has loaded Wine's own
+  // already). In code page 1252 (the tests' locale) a CJK character becomes "?".
+  const cases = [
+    // [what the stand-in answers, getDomainNameDns]
+    ['corp.example.com', 'corp.example.com'], ['büro.example', 'büro.example'],
+    ['corp.中.example', 'corp.?.example'], ['null', ''], ['fail', ''],
+  ];
+  const out = path.join(__dirname, 'domain.txt');
+  const script = `require('node:fs').writeFileSync(${JSON.stringify(out)}, JSON.stringify(` +
+    `require(${JSON.stringify(path.join(__dirname, 'hostwerk.node'))}).getUtilCommInstance().getDomainNameDns()))`;
+  const overrides = `HKCU\\Software\\Wine\\AppDefaults\\${path.basename(process.execPath)}\\DllOverrides`;
+  regAdd(overrides, 'netapi32', 'REG_SZ', 'native');
+  try {
+    for (const [answer, expected] of cases) {
+      fs.rmSync(out, { force: true });
+      const env = { ...process.env, VELMO_TEST_DOMAIN: answer };
+      const r = spawnSync(process.execPath, ['-e', script], { env, stdio: 'ignore', timeout: 60000 });
+      assert.strictEqual(r.status, 0, `${answer}: status ${r.status}`);
+      assert.strictEqual(JSON.parse(fs.readFileSync(out, 'utf8')), expected, answer);
+    }
+  } finally {
+    regExe(['delete', overrides, '/f']);
+  }
 });

@@ -121,8 +121,8 @@ test('registrations: replaced, refused by the vendor, dropped with their object'
 });
 
 test('a callback may destroy its own client and call the vendor while events arrive', async () => {
-  // Catches a dispatcher holding its lock while JavaScript runs (the nested calls or the
-  // vendor threads would block) and events of the destroyed client still delivered.
+  // Catches a callback that cannot destroy its own client or register another, and events
+  // of the destroyed client still delivered.
   const client = rw.createClient();
   const other = rw.createClient();
   let own = 0;
@@ -140,6 +140,26 @@ test('a callback may destroy its own client and call the vendor while events arr
   await until(() => others === 4000, 'the other client\'s events');
   probe.waitFiring();
   assert.strictEqual(own, 1);
+});
+
+test('a library thread queues its event while a callback runs', async () => {
+  // Catches a dispatcher that holds its lock while JavaScript runs: the library thread
+  // started from inside the callback could not queue its event, and the callback's bounded
+  // wait for it would fail. (The lock is re-entrant: calls from the callback itself cannot
+  // show this, only another thread can.)
+  const client = rw.createClient();
+  const events = [];
+  let queuedMeanwhile = null;
+  rw.setClientCallback(client, (h, event) => {
+    events.push(event);
+    if (events.length > 1) return;
+    probe.fire({ target: CLIENT, handle: Number(client), perThread: 1 });
+    queuedMeanwhile = probe.waitFiring(5000);
+  });
+  probe.fire({ target: CLIENT, handle: Number(client), perThread: 1, wait: true });
+  await until(() => events.length === 2, 'the event fired from inside the callback');
+  assert.strictEqual(queuedMeanwhile, true, 'the library thread was blocked while the callback ran');
+  assert.deepStrictEqual(events, [0, 0]);
 });
 
 test('events of all kinds from several threads arrive in the order they were reported',

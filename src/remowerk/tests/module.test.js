@@ -7,11 +7,11 @@ const assert = require('node:assert');
 const childProcess = require('node:child_process');
 const fs = require('node:fs');
 const path = require('node:path');
-const { remowerk, takeCalls, refused } = require('./testkit.js');
+const { remowerk, probe, takeCalls, refused } = require('./testkit.js');
 
 // name, then the kind of each argument in checking order as [index, kind], or 'any'.
 // Kinds: h handle (string), s session (uint32), i int32, u uint32, t text (string),
-// b bool, B buffer, f function.
+// b bool, B buffer, W buffer holding a window, f function.
 const FUNCTIONS = [
   ['createClient', 'any'],
   ['destroyClient', 'h'],
@@ -39,7 +39,7 @@ const FUNCTIONS = [
   ['getRemoteSessionOpt', 'hsiBu'],
   ['setRemoteSessionOpt', 'hsiBu', [0, 1, 2, 4, 3]],
   ['setDesktopSessionPos', 'hsiiii'],
-  ['setDesktopSessionVisible', 'hsB'],
+  ['setDesktopSessionVisible', 'hsW'],
   ['getDesktopSessionOriginSize', 'hs'],
   ['remoteDesktopStartRecord', 'hst'],
   ['remoteDesktopStopRecord', 'hs'],
@@ -57,7 +57,10 @@ const FUNCTIONS = [
   ['setLanguage', 'i'],
 ];
 
-const GOOD = { h: '1', s: 1, i: 5, u: 4, t: 'x', b: true, B: Buffer.alloc(16), f: () => {} };
+// A real window: a parent of 0 would be refused whatever the other arguments are.
+const GOOD = {
+  h: '1', s: 1, i: 5, u: 4, t: 'x', b: true, B: Buffer.alloc(16), W: probe.createWindow(0), f: () => {},
+};
 const BAD = {
   h: [5, new String('1'), null, undefined],
   s: [-1, 1.5, 4294967296, '1', NaN, Infinity, true],
@@ -66,6 +69,7 @@ const BAD = {
   t: [5, new String('x'), null, {}],
   b: [1, 'true', null],
   B: ['abcd', [1, 2, 3, 4], new ArrayBuffer(16), null],
+  W: ['abcd', [1, 2, 3, 4], new ArrayBuffer(16), null],
   f: ['f', {}, null],
 };
 

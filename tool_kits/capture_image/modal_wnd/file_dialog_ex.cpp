@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cwchar>
+#include <iterator>
 
 #include "async_modal_runner.h"
 #include "base/thread/thread_registry.h"
@@ -36,8 +37,14 @@ bool CFileDialogEx::ShowSaveDialogAsync(FileDialogResultCallback callback) {
 }
 
 void CFileDialogEx::SetFileFilter(const std::map<std::wstring, std::wstring>& filters) {
+  // The dialog reads description and pattern pairs until an empty description. A list
+  // longer than the buffer keeps only the entries that fit whole, so a cut list still
+  // ends in the buffer and offers no half pattern.
+  const size_t kMaxListLength = std::size(filter) - 1;  // the last character stays NUL
   std::wstring list;
   for (const auto& [description, pattern] : filters) {
+    const size_t entry_length = description.size() + pattern.size() + 2;
+    if (list.size() + entry_length + 1 > kMaxListLength) break;
     list += description;
     list.push_back(L'\0');
     list += pattern;
@@ -45,7 +52,7 @@ void CFileDialogEx::SetFileFilter(const std::map<std::wstring, std::wstring>& fi
   }
   list.push_back(L'\0');
   std::fill(std::begin(filter), std::end(filter), L'\0');
-  std::copy_n(list.begin(), std::min<size_t>(list.size(), 259), filter);
+  std::copy(list.begin(), list.end(), filter);
 }
 
 std::wstring CFileDialogEx::GetSelectedPath() const { return std::wstring(file, wcsnlen(file, 260)); }

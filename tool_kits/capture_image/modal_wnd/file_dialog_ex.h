@@ -36,8 +36,9 @@ class CFileDialogEx : public ModalWndBase {
   bool ShowFolderDialogAsync(FileDialogResultCallback callback);
 #endif
   bool ShowSaveDialogAsync(FileDialogResultCallback callback);
-  // Each entry as description, NUL, pattern, NUL; then a final NUL. The list is cut to the
-  // 260-character buffer (at most 259 characters are copied).
+  // Each entry as description, NUL, pattern, NUL; then a final NUL. The list takes at most
+  // 259 characters of the 260-character buffer: the entries that do not fit whole are left
+  // out, so a cut list still ends in two NULs after a whole entry.
   void SetFileFilter(const std::map<std::wstring, std::wstring>& filters);
   // The file buffer's text up to its first NUL.
   std::wstring GetSelectedPath() const;

@@ -4,7 +4,7 @@
 #include "base/util/file_util.h"
 #include "capture_files.h"
 #include "capture_manager.h"
-#include "capture_scale.h"
+#include "settle_capture_scale.h"
 #include "screen_grab.h"
 #include "ui/control/label.h"
 #include "ui/core/image.h"

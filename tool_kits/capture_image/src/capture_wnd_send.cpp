@@ -5,7 +5,7 @@
 #include "base/util/time_util.h"
 #include "capture_clipboard.h"
 #include "capture_files.h"
-#include "capture_scale.h"
+#include "settle_capture_scale.h"
 #include "capture_wnd.h"
 #include "modal_wnd/file_dialog_ex.h"
 #include "screen_grab.h"

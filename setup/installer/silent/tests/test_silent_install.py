@@ -16,7 +16,7 @@ from pathlib import Path
 import archives as A
 import winetest
 from installation import (RUN, InstallationChecks, client_started, copy_installer, default_install_dir,
-                          payload_tree, read_log, reset_machine, start_client)
+                          payload_tree, public_desktop_link, read_log, reset_machine, start_client)
 
 SETUP = Path(os.environ["VELMO_SETUP_EXE"])
 PAYLOAD = Path(os.environ["VELMO_PAYLOAD_ARCHIVE"])
@@ -134,10 +134,13 @@ class SilentInstall(InstallationChecks, unittest.TestCase):
         client.kill()
 
     def test_failed_installs_exit_non_zero_and_register_nothing(self):
-        # Catches: a damaged, hostile or missing payload reported as a success (exit 0),
-        # or registered although its files are not in place.
+        # Catches: a damaged, hostile or missing payload, or one without the client,
+        # reported as a success (exit 0), or registered although its files are not in
+        # place; a missing payload leaving a new, empty install folder behind.
         good = PAYLOAD.read_bytes()
         work = Path(winetest.WORK)
+        A.make_tree(work / "no_client", {"readme.txt": b"no client here\r\n"})
+        no_client = A.pack(work / "no_client.7z", work / "no_client", "-t7z")
         damaged = work / "damaged.7z"
         flipped = bytearray(good)
         flipped[40] ^= 0x10
@@ -146,15 +149,21 @@ class SilentInstall(InstallationChecks, unittest.TestCase):
         shutil.copy(PAYLOAD, hostile)
         A.rename_items(hostile, "velmo.exe", "../velmo.exe")
         cases = [("damaged", damaged, EXIT_EXTRACT_FAILED), ("hostile", hostile, EXIT_EXTRACT_FAILED),
-                 ("missing", None, EXIT_NO_PAYLOAD)]
+                 ("no_client", no_client, EXIT_EXTRACT_FAILED), ("missing", None, EXIT_NO_PAYLOAD)]
         for name, payload, code in cases:
             with self.subTest(payload=name):
+                reset_machine()
                 setup = Installer(f"C:\\setup-{name}", payload=payload, remove_payload=payload is None)
                 proc = setup.run(f"/D=C:\\{name}")
                 self.assertEqual(proc.returncode, code, proc.stdout)
                 self.assert_not_registered()
+                self.assertFalse(winetest.host_path(public_desktop_link()).exists())
                 self.assertFalse(winetest.host_path(f"C:\\velmo.exe").exists())
                 self.assertFalse(winetest.host_path(f"C:\\{name}\\velmo.exe").exists())
+                if payload is None:
+                    self.assertFalse(winetest.host_path(f"C:\\{name}").exists(), "an empty install folder made")
+                if payload is no_client:
+                    self.assertIn("setup_data.cpp:676 LV_APP] install failed 启动exe程序不存在", setup.log())
 
 
 if __name__ == "__main__":

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <future>
@@ -26,6 +27,7 @@
 namespace {
 
 constexpr int kNoClientPayloadId = 201;
+constexpr int kZeroBytePayloadId = 202;
 const wchar_t kAppPaths[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\App Paths\\velmo.exe";
 const wchar_t kInstallFailedTip[] = L"程序安装失败！";
 
@@ -97,22 +99,19 @@ class RecordingHost : public InstallStepsHost, public nbase::SupportWeakCallback
   bool off_thread_ = false;
 };
 
-bool FindNoClientPayload(const void** data, DWORD* size) {
-  HRSRC resource = FindResourceW(nullptr, MAKEINTRESOURCEW(kNoClientPayloadId), MAKEINTRESOURCEW(10));  // RCDATA
+// A payload fixture of this test program (RCDATA `id`).
+bool FindFixturePayload(int id, const void** data, DWORD* size) {
+  HRSRC resource = FindResourceW(nullptr, MAKEINTRESOURCEW(id), MAKEINTRESOURCEW(10));  // RCDATA
   HGLOBAL loaded = resource ? LoadResource(nullptr, resource) : nullptr;
   *data = loaded ? LockResource(loaded) : nullptr;
   *size = resource ? SizeofResource(nullptr, resource) : 0;
   return *data && *size;
 }
 
-// A 7z archive without any item: the signature, version 0.4 and a start header naming no
-// header (its CRC over 20 zero bytes).
-bool EmptyArchivePayload(const void** data, DWORD* size) {
-  static const unsigned char kArchive[32] = {'7', 'z', 0xBC, 0xAF, 0x27, 0x1C, 0, 4, 0x8D, 0x9B, 0xD5, 0x0F};
-  *data = kArchive;
-  *size = sizeof kArchive;
-  return true;
-}
+bool FindNoClientPayload(const void** data, DWORD* size) { return FindFixturePayload(kNoClientPayloadId, data, size); }
+
+// Empty files only, velmo.exe among them.
+bool FindZeroBytePayload(const void** data, DWORD* size) { return FindFixturePayload(kZeroBytePayloadId, data, size); }
 
 bool Exists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
@@ -217,14 +216,20 @@ TEST_F(InstallSteps, FailedExtractionThenRetry) {
   EXPECT_EQ(AppPathsValue(), folder + L"velmo.exe");
 }
 
-// Fault: the extraction's share divided by a total of 0 (an archive without items), which
-// turns into a value far outside 0-100.
-TEST_F(InstallSteps, EmptyArchiveReportsTheFailureWithinTheScale) {
-  ChooseFolder(L"empty");
-  Install(MakeSteps(EmptyArchivePayload));
+// Fault: the extraction's share divided by a total of 0 (a payload of empty files announces
+// that total and reports (0, 0)), which turns into a value far outside 0-100.
+TEST_F(InstallSteps, ZeroBytePayloadShowsItsShareWithinTheScale) {
+  const std::wstring folder = ChooseFolder(L"zero");
+  Install(MakeSteps(FindZeroBytePayload));
   ASSERT_TRUE(host_.WaitForOutcomes(1));
-  EXPECT_EQ(host_.failures(), std::vector<std::wstring>{kInstallFailedTip});
-  for (uint32_t value : host_.progress()) EXPECT_LE(value, 100u);
+  EXPECT_EQ(host_.finished_codes(), std::vector<int>{0});
+  EXPECT_TRUE(Exists(folder + L"velmo.exe"));
+  const std::vector<uint32_t> shown = host_.progress();
+  // Only the extraction's report shows 10: the old files end at 9, the shortcuts at 95.
+  EXPECT_NE(std::find(shown.begin(), shown.end(), 10u), shown.end());
+  for (size_t i = 1; i < shown.size(); ++i) EXPECT_LT(shown[i - 1], shown[i]) << "at " << i;
+  ASSERT_FALSE(shown.empty());
+  EXPECT_EQ(shown.back(), 100u);
 
   // The share itself, for the totals an extraction can announce.
   struct Case {

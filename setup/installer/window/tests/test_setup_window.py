@@ -5,8 +5,8 @@ Invariants: Install is enabled only for a folder on an existing drive without fo
 characters; an install started from the window puts the payload, the registry entries and
 the shortcuts in place, logs its steps in order and ends on the completed page, whose run
 button starts the installed client; nothing closes the window while it installs; every
-failure (folder that cannot be made, running client, payload without the client, Windows
-XP) shows its message and leaves the machine as the message says.
+failure (folder that cannot be made, running client, payload without the client, no
+payload at all, Windows XP) shows its message and leaves the machine as the message says.
 """
 import os
 import shutil
@@ -76,9 +76,9 @@ def log_entries(text):
 class Setup:
     """A copy of velmo_setup.exe (optionally with another payload) running with its window."""
 
-    def __init__(self, *args, payload=None, folder="C:\\setup"):
+    def __init__(self, *args, payload=None, remove_payload=False, folder="C:\\setup"):
         self.folder = folder
-        self.exe = copy_installer(SETUP, folder, PAYLOAD_TOOL, payload)
+        self.exe = copy_installer(SETUP, folder, PAYLOAD_TOOL, payload, remove_payload)
         self.probe, env = winetest.probe_env()
         self.proc = winetest.start([self.exe, *args], env=env)
         self.hwnd = winetest.wait_window(self.probe, "SetupForm", timeout=SLOW)["hwnd"]
@@ -378,6 +378,39 @@ class DuringInstall(WindowTest):
         setup.click("closebtn")
         stop = setup.box("是否终止安装？")
         setup.answer(stop, "button_1")  # 终止安装
+        self.assertEqual(setup.wait_exit(), 0)
+
+
+class NoPayload(WindowTest):
+    def test_installer_without_payload_ends_deletes_and_creates_nothing(self):
+        # Faults: an installer that has nothing to install ending the running client,
+        # deleting the earlier installation's files and shortcuts, or creating the new
+        # folder before it finds that out.
+        earlier = copy_installer(SETUP, "C:\\first")
+        self.assertEqual(winetest.wine([earlier, "/S", "/D=C:\\Apps"], timeout=300).returncode, 0)
+        install_dir = "C:\\Apps\\velmo\\"
+        client = winetest.start([install_dir + "velmo.exe", "--stay"])
+        self.addCleanup(lambda: client.poll() is None and client.kill())
+        winetest.wait_for(lambda: client_started(install_dir), timeout=SLOW, what="client started")
+        before = A.read_tree(winetest.host_path(install_dir))
+
+        setup = self.start(remove_payload=True)
+        self.assertEqual(setup.control("edit_path")["text"], install_dir)
+        setup.type_folder("C:\\Fresh")
+        setup.wait_control("setup", lambda c: c["enabled"], "Install enabled")
+        setup.click("setup")
+        box = setup.box()
+        self.assertEqual(winetest.control(box, "information")["text"], "程序安装失败！请重试！")
+        setup.answer(box, "button_1")
+        setup.wait_page("page_install_init")
+        self.assertIsNone(client.poll(), "the client was ended")
+        self.assertEqual(A.read_tree(winetest.host_path(install_dir)), before)
+        self.assert_registered(install_dir)
+        self.assert_shortcuts()
+        self.assertFalse(winetest.host_path("C:\\Fresh").exists())
+        self.assertIn(("setup_misc.cpp", 61, "install failed: no payload"), log_entries(setup.log()))
+        self.assertNotIn("DelFile begin", setup.log())
+        setup.click("closebtn")
         self.assertEqual(setup.wait_exit(), 0)
 
 

@@ -5,8 +5,12 @@
 
 #include <objbase.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cwchar>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "modal_wnd/async_modal_runner.h"
 #include "modal_wnd/file_dialog_ex.h"
@@ -91,6 +95,57 @@ TEST(AsyncModalRunner, EndingADialogFromItsOwnersThreadAnswersWhatItSends) {
   DestroyWindow(owner);
 }
 
+using FilterEntries = std::vector<std::pair<std::wstring, std::wstring>>;
+
+// The entries the save dialog reads from a filter list (description and pattern pairs up to
+// an empty description), in order; false when that reading would leave the buffer.
+bool ReadFilterList(const wchar_t (&filter)[260], FilterEntries* entries) {
+  size_t at = 0;
+  auto read_text = [&](std::wstring* text) {
+    const size_t start = at;
+    while (at < 260 && filter[at] != L'\0') ++at;
+    if (at == 260) return false;
+    text->assign(filter + start, at - start);
+    ++at;  // its NUL
+    return true;
+  };
+  while (at < 260) {
+    if (filter[at] == L'\0') return true;
+    std::wstring description, pattern;
+    if (!read_text(&description) || !read_text(&pattern)) return false;
+    entries->emplace_back(description, pattern);
+  }
+  return false;
+}
+
+TEST(CFileDialogEx, FilterCutToTheBufferKeepsWholeEntriesAndEndsInside) {
+  // Faults: a list cut at 259 characters ends in a single NUL or in half an entry, so the
+  // dialog reads on past the buffer, or offers a cut pattern.
+  for (size_t pad = 0; pad < 24; ++pad) {  // moves the cut through every part of an entry
+    std::map<std::wstring, std::wstring> filters;
+    for (int i = 0; i < 12; ++i)
+      filters[L"Type " + std::wstring(1, static_cast<wchar_t>(L'a' + i)) + std::wstring(pad, L'x')] =
+          L"*.type" + std::to_wstring(i);
+    CFileDialogEx dialog;
+    dialog.SetFileFilter(filters);
+    FilterEntries read;
+    ASSERT_TRUE(ReadFilterList(dialog.filter, &read)) << "padding " << pad;
+    // The leading entries, whole; the next one would not have fitted.
+    size_t used = 1;  // the final NUL
+    auto next = filters.begin();
+    for (const auto& entry : read) {
+      ASSERT_NE(next, filters.end());
+      EXPECT_EQ(entry.first, next->first) << "padding " << pad;
+      EXPECT_EQ(entry.second, next->second) << "padding " << pad;
+      used += next->first.size() + next->second.size() + 2;
+      ++next;
+    }
+    if (next != filters.end()) {
+      EXPECT_GT(used + next->first.size() + next->second.size() + 2, 259u) << "padding " << pad;
+    }
+  }
+}
+
 TEST(CFileDialogEx, FilterLayoutAndBufferLimits) {
   // Faults: the filter list not double-NUL terminated, an overlong list overrunning its
   // buffer, the initial path overrunning the file buffer.
@@ -103,7 +158,9 @@ TEST(CFileDialogEx, FilterLayoutAndBufferLimits) {
   std::map<std::wstring, std::wstring> many;
   for (int i = 0; i < 40; ++i) many[L"Type " + std::to_wstring(i)] = L"*.t" + std::to_wstring(i);
   dialog.SetFileFilter(many);
-  EXPECT_EQ(dialog.filter[259], L'\0');
+  FilterEntries read;
+  EXPECT_TRUE(ReadFilterList(dialog.filter, &read));
+  EXPECT_FALSE(read.empty());
 
   dialog.SetInitialPath(std::wstring(400, L'x'));
   EXPECT_EQ(dialog.GetSelectedPath().size(), 259u);

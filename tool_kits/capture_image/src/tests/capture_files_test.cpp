@@ -9,7 +9,7 @@
 
 #include "capture_clipboard.h"
 #include "capture_files.h"
-#include "capture_scale.h"
+#include "settle_capture_scale.h"
 
 namespace {
 

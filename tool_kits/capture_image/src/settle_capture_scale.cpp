@@ -1,16 +1,12 @@
-#include "capture_scale.h"
+#include "settle_capture_scale.h"
 
 #include <windows.h>
-
-#include <atomic>
 
 #include "base/win/scoped_handle.h"
 #include "base/win/windows_version.h"
 #include "ui/core/dpi_settings.h"
 
 namespace {
-
-std::atomic<int> g_capture_scale{100};
 
 using GetAwarenessFunction = HRESULT(WINAPI*)(HANDLE process, int* awareness);
 using IsAwareFunction = BOOL(WINAPI*)();
@@ -52,9 +48,6 @@ int AppliedDpi() {
 }
 
 }  // namespace
-
-int CaptureScale() { return g_capture_scale.load(); }
-void SetCaptureScale(int percent) { g_capture_scale.store(percent); }
 
 int ScaleForAppliedDpi(int applied_dpi) { return applied_dpi < 1 ? 100 : applied_dpi * 100 / 96; }
 

@@ -1,12 +1,9 @@
-// CaptureScale: the process-wide capture scale in percent. 100, or, for a process that is
-// not DPI-aware while the kit's DPI adaption is off, the user's "AppliedDPI" x 100 / 96. It
-// turns the window's (virtualised) coordinates into device pixels for the screen grab and
-// the crop, and scales the annotations drawn into a sent or saved image.
-// Set on the UI thread; read there and by the draw units.
+// Settling the capture scale (draw_units/capture_scale.h holds it) as a capture window
+// starts: 100, or, for a process that is not DPI-aware while the kit's DPI adaption is off,
+// the user's "AppliedDPI" x 100 / 96. UI thread.
 #pragma once
 
-int CaptureScale();
-void SetCaptureScale(int percent);
+#include "draw_units/capture_scale.h"
 
 // Settles the scale as a capture window starts: while the kit's DPI adaption is off, asks
 // whether the process is DPI-aware (GetProcessDpiAwarenessInternal, else IsProcessDPIAware;

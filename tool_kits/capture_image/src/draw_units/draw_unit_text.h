@@ -1,0 +1,32 @@
+// A text annotation. While the text tool is dragged it is the dotted frame of the box to be
+// (not committed); once the box is committed it holds the typed text, drawn word-wrapped into
+// the rectangle between its two points in a font of the kit's global font table.
+#pragma once
+
+#include <string>
+
+#include "draw_units/draw_unit.h"
+
+class DrawUnitText : public DrawUnit {
+ public:
+  static constexpr int kDefaultFontIndex = 3;
+
+  DrawUnitText(int x, int y, const RECT& clip, bool committed);
+  bool Render(HDC dc, HBITMAP blurred, bool incremental) override;
+
+  bool committed() const { return committed_; }
+  const std::wstring& text() const { return text_; }
+  void set_text(std::wstring text) { text_ = std::move(text); }
+  // An index of the kit's global font table (the fonts of "global.xml" in file order); one
+  // outside the table draws in the kit's default font.
+  int font_index() const { return font_index_; }
+  void set_font_index(int index) { font_index_ = index; }
+
+ private:
+  void DrawCommittedText(HDC dc, const RECT& box) const;
+  void DrawFrame(HDC dc, const RECT& box) const;
+
+  bool committed_;
+  std::wstring text_;
+  int font_index_ = kDefaultFontIndex;
+};

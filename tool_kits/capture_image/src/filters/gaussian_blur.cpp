@@ -1,0 +1,51 @@
+#include "filters/gaussian_blur.h"
+
+#include <fcntl.h>
+#include <io.h>
+
+#include <cstdio>
+
+#include "filters/gaussian_coefficients.h"
+#include "filters/recursive_blur.h"
+#include "filters/sse_level.h"
+#include "filters/work_memory.h"
+
+namespace {
+
+// Exactly these bytes, whatever mode the runtime's stdout translates newlines in.
+void PrintAllocationFailure() {
+  std::fflush(stdout);
+  const int fd = _fileno(stdout);
+  const int previous_mode = fd >= 0 ? _setmode(fd, _O_BINARY) : -1;
+  std::fputs("memory alloc error\r\n", stdout);
+  std::fflush(stdout);
+  if (previous_mode != -1) _setmode(fd, previous_mode);
+}
+
+}  // namespace
+
+bool GaussianBlur(bool packed, int width, int height, int row_stride, float sigma, const uint8_t* source,
+                  uint8_t* destination) {
+  if (!source || !destination || width < 1 || height < 1) return false;
+  if (row_stride < 0 || static_cast<int64_t>(row_stride) < static_cast<int64_t>(width) * 4) return false;
+  if (static_cast<int64_t>(width) * height < 16 || width <= 1 || height <= 1) return true;
+
+  // Packed: the channels together in SSE2 registers, two pixels at a time where AVX2 can be
+  // used; the arithmetic and the result are the same.
+  static const bool avx2 = HasUsableAvx2();
+  const BlurKernels& kernels = KernelsFor(!packed ? BlurArithmetic::kPerChannel
+                                          : avx2  ? BlurArithmetic::kAvx2
+                                                  : BlurArithmetic::kSse2);
+  const BlurWorkspace workspace = BlurWorkspace::For(kernels, width, height);
+  WorkBuffer line = WorkBuffer::Allocate(workspace.line_slots * sizeof(Slot));
+  if (!line) return false;
+  WorkBuffer rows = WorkBuffer::Allocate(workspace.rows_slots * sizeof(Slot));
+  if (!rows) {
+    PrintAllocationFailure();
+    return false;
+  }
+
+  const BlurPicture picture{width, height, row_stride, source, destination};
+  RunRecursiveBlur(kernels, ComputeGaussianCoefficients(sigma), picture, workspace, line.As<Slot>(), rows.As<Slot>());
+  return true;
+}

@@ -1,0 +1,19 @@
+// Gaussian blur of a whole 32-bit picture (bytes blue, green, red, alpha per pixel, rows in
+// memory order `row_stride` bytes apart) by a recursive filter applied along the rows and
+// then along the columns. Its cost per pixel does not depend on sigma. Called on the
+// capture's UI thread; it shares nothing between calls.
+#pragma once
+
+#include <cstdint>
+
+// Blurs `source` into `destination` (which may be the same buffer); the destination's alpha
+// bytes are kept. `packed` computes a pixel's four channels together in SSE2 registers (for
+// GetSseLevel() >= 2), otherwise channel by channel: both give the same bytes.
+//
+// Returns true when the picture was blurred, or when it is too small to blur (fewer than 16
+// pixels, or a single row or column), which leaves it as it was. Returns false, leaving the
+// destination as it was, for no picture, a width or height below 1 or a stride shorter than
+// a row, and when the work memory cannot be had; the second of its two work buffers failing
+// also prints "memory alloc error" and CR LF to standard output.
+bool GaussianBlur(bool packed, int width, int height, int row_stride, float sigma, const uint8_t* source,
+                  uint8_t* destination);
