@@ -7,6 +7,9 @@
 //           and microseconds per paint, against the whole screen;
 //   send    a full-screen selection sent by a double click: from the end of the double
 //           click to the JavaScript callback (crop, PNG, clipboard, window end, bridge).
+//           Under Xvfb, which has no window manager, Wine waits 2 s for a full-screen
+//           window to be withdrawn when it hides (it manages full-screen popups), so about
+//           2000 ms of this figure is that wait, before the window's end reports the result.
 'use strict';
 const path = require('node:path');
 const kit = require('./testkit.js');
@@ -58,9 +61,10 @@ async function nextPaint(after) {
       dragPixels.push(painted.last_paint_pixels);
       dragMicroseconds.push(painted.last_paint_us);
     }
-    kit.xdo('mouseup', 1);
+    kit.xdo('mouseup', 1, 'sleep', 0.2, 'click', 3);  // the right click drops that selection
 
     // A full-screen selection, sent by a double click inside it.
+    await kit.sleep(300);
     kit.drag(0, 0, width - 1, height - 1);
     await kit.sleep(500);
     const clicked = kit.doubleClick(Math.floor(width / 2), Math.floor(height / 3));

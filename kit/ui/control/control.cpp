@@ -176,6 +176,11 @@ void Control::SetBackgroundImage(const std::wstring& image) {
   RedrawControl();
 }
 
+void Control::SetBackgroundImage(const std::wstring& image, std::shared_ptr<Image> pixels) {
+  SetBackgroundImage(image);
+  if (pixels) ImageCache::Put(bk_image_.file, std::move(pixels));
+}
+
 void Control::SetBackgroundImageUtf8(const std::string& image) { SetBackgroundImage(Utf8ToWide(image)); }
 
 void Control::RedrawControl() {

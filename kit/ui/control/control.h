@@ -26,6 +26,7 @@
 namespace ui {
 
 class Box;
+class Image;
 class Painter;
 class Window;
 
@@ -105,6 +106,9 @@ class Control {
   // An image name or description (see ImageSource); empty removes the image. An absolute
   // disk path is read anew from its file, never taken from an earlier cached copy.
   void SetBackgroundImage(const std::wstring& image);
+  // Shows `pixels` as the background under the name `image` (no file is read for it; a file
+  // of that name may be written later). Null pixels: as SetBackgroundImage(image).
+  void SetBackgroundImage(const std::wstring& image, std::shared_ptr<Image> pixels);
   void SetBackgroundImageUtf8(const std::string& image);
   const ImageSource& BackgroundImage() const { return bk_image_; }
   const std::wstring& ToolTipText() const { return tooltip_; }

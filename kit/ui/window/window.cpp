@@ -417,8 +417,8 @@ bool Window::PaintRects(std::vector<Rect>* rects) {
 
 void Window::PaintInto(const Rect& dirty) {
   Painter painter(target_, dirty);
-  painter.Clear(dirty);
-  if (!layered_) painter.FillRect(dirty, 0xFFFFFFFF);  // an opaque window shows no holes
+  if (layered_) painter.Clear(dirty);
+  else painter.FillRect(dirty, 0xFFFFFFFF);  // an opaque window shows no holes
   PaintShadow(painter);
   if (root_ && root_->IsShown()) {
     Painter::ClipScope scope(painter, root_->Bounds());

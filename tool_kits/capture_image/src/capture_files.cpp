@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "base/util/format_text.h"
-#include "ui/core/font.h"  // GDI+
+#include "ui/core/image.h"
 
 namespace {
 
@@ -43,6 +43,13 @@ bool EncoderFor(const wchar_t* mime, CLSID* clsid) {
   return false;
 }
 
+bool SaveGdiplusBitmap(Gdiplus::Bitmap* image, const std::wstring& path) {
+  if (!image || image->GetLastStatus() != Gdiplus::Ok || path.empty()) return false;
+  CLSID encoder{};
+  if (!EncoderFor(MimeForExtension(LowerExtension(path)), &encoder)) return false;
+  return image->Save(path.c_str(), &encoder, nullptr) == Gdiplus::Ok;
+}
+
 }  // namespace
 
 std::wstring NewGuidName() {
@@ -60,10 +67,23 @@ std::wstring SentImagePath(const std::wstring& save_dir, const std::wstring& nam
 }
 
 bool SaveBitmapAsPng(HBITMAP bitmap, const std::wstring& path) {
-  if (!bitmap || path.empty()) return false;
-  CLSID encoder{};
-  if (!EncoderFor(MimeForExtension(LowerExtension(path)), &encoder)) return false;
+  if (!bitmap) return false;
   std::unique_ptr<Gdiplus::Bitmap> image(Gdiplus::Bitmap::FromHBITMAP(bitmap, nullptr));
-  if (!image || image->GetLastStatus() != Gdiplus::Ok) return false;
-  return image->Save(path.c_str(), &encoder, nullptr) == Gdiplus::Ok;
+  return SaveGdiplusBitmap(image.get(), path);
+}
+
+bool SaveImageAsPng(const ui::Image& image, const std::wstring& path) {
+  // Read only: the encoder reads the pixels; the alpha byte is ignored (the image is opaque).
+  auto* scan0 = reinterpret_cast<BYTE*>(const_cast<uint32_t*>(image.pixels().data()));
+  Gdiplus::Bitmap bitmap(image.width(), image.height(), image.width() * 4, PixelFormat32bppRGB, scan0);
+  return SaveGdiplusBitmap(&bitmap, path);
+}
+
+BackgroundPngWriter::BackgroundPngWriter(std::shared_ptr<const ui::Image> image, std::wstring path)
+    : thread_([image = std::move(image), path = std::move(path)] {
+        if (image) SaveImageAsPng(*image, path);
+      }) {}
+
+BackgroundPngWriter::~BackgroundPngWriter() {
+  if (thread_.joinable()) thread_.join();
 }

@@ -1,6 +1,8 @@
 // CaptureWindow: set-up, screen grab, control factory and the end of a capture.
 #include "capture_wnd.h"
 
+#include <vector>
+
 #include "base/util/file_util.h"
 #include "capture_files.h"
 #include "capture_manager.h"
@@ -14,6 +16,7 @@
 CaptureWindow::CaptureWindow(const std::wstring& save_dir) : save_dir_(save_dir) { SetCaptureScale(100); }
 
 CaptureWindow::~CaptureWindow() {
+  background_writer_.reset();  // the temporary PNG is complete before GDI+ may go
   // The frozen screen's pixels are large: the cache lets them go with the window.
   if (!background_path_.empty()) ui::ImageCache::Forget(background_path_);
 }
@@ -60,21 +63,28 @@ void CaptureWindow::ReadVirtualScreen() {
 
 bool CaptureWindow::GrabScreen() {
   const int scale = CaptureScale();
-  grab_bitmap_ = ::GrabScreen(screen_left_ * scale / 100, screen_top_ * scale / 100, screen_width_ * scale / 100,
-                              screen_height_ * scale / 100);
-  if (!grab_bitmap_) return false;
+  ScreenGrab grab = ::GrabScreen(screen_left_ * scale / 100, screen_top_ * scale / 100, screen_width_ * scale / 100,
+                                 screen_height_ * scale / 100);
+  if (!grab.bitmap) return false;
+  const uint32_t* grabbed = grab.pixels;
+  grab_bitmap_ = std::move(grab.bitmap);
   if (save_dir_.empty()) return false;  // no file and no background; sends still work
   std::wstring path = TempCaptureFolder(save_dir_);
   if (!nbase::FolderExists(path)) nbase::MakeFolderPath(path);
   path += L"capture.png";
-  const bool written = SaveBitmapAsPng(grab_bitmap_.get(), path);
-  if (written) {
-    if (ui::Control* background = LookupControl(L"bg_panel")) {
-      background->SetBackgroundImage(path);
-      background_path_ = path;
-    }
-  }
-  return written;
+  // The background's own copy (the grab itself gets the annotations when a capture is sent),
+  // opaque as the screen is.
+  std::vector<uint32_t> pixels(static_cast<size_t>(grab.width) * grab.height);
+  for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = grabbed[i] | 0xFF000000u;
+  std::shared_ptr<ui::Image> screen = ui::Image::FromPixels(grab.width, grab.height, std::move(pixels));
+  ui::Control* background = LookupControl(L"bg_panel");
+  if (!screen || !background) return false;
+  // The frozen screen shows from the pixels at hand, under the name of the file that holds
+  // it: the window does not wait for the PNG encoder.
+  background->SetBackgroundImage(path, screen);
+  background_path_ = path;
+  background_writer_ = std::make_unique<BackgroundPngWriter>(screen, path); 
+  return true;
 }
 
 void CaptureWindow::ShowOnTop() {
@@ -85,6 +95,7 @@ void CaptureWindow::ShowOnTop() {
 }
 
 void CaptureWindow::OnWindowGone(HWND hwnd) {
+
   const std::wstring path = result_path_;
   if (CaptureManager::Completion completion = CaptureManager::Instance().EndCapture()) {
     completion(!path.empty(), path);

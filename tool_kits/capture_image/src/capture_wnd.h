@@ -19,6 +19,7 @@
 
 #include <windows.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,7 @@
 #include "selection.h"
 #include "ui/window/window_impl_base.h"
 
+class BackgroundPngWriter;
 class CCaptureEdit;
 class CColorPalette;
 
@@ -62,8 +64,9 @@ class CaptureWindow : public ui::WindowImplBase, public nbase::SupportWeakCallba
  private:
   // capture_wnd.cpp
   void ReadVirtualScreen();
-  // Copies the virtual screen into grab_bitmap_ and shows it as the background; true when
-  // the temporary PNG was written.
+  // Copies the virtual screen into grab_bitmap_ and shows it as the background (named by the
+  // temporary PNG, which is written meanwhile on a thread of its own); true when the frozen
+  // screen shows. Without a save folder there is neither file nor background.
   bool GrabScreen();
   void ShowOnTop();
 
@@ -121,5 +124,6 @@ class CaptureWindow : public ui::WindowImplBase, public nbase::SupportWeakCallba
   bool palette_shown_ = false;
   std::wstring save_dir_;
   std::wstring background_path_;  // the temporary PNG shown as the frozen screen
+  std::unique_ptr<BackgroundPngWriter> background_writer_;
   bool usable_ = false;
 };

@@ -7,18 +7,33 @@ using ScopedDisplayDc = nbase::win::UniqueAny<nbase::win::traits::MemoryDc>;
 
 }  // namespace
 
-nbase::win::ScopedBitmap GrabScreen(int x, int y, int w, int h) {
-  if (w <= 0 || h <= 0) return {};
+ScreenGrab GrabScreen(int x, int y, int w, int h) {
+  ScreenGrab grab;
+  if (w <= 0 || h <= 0) return grab;
   ScopedDisplayDc display(CreateDCW(L"DISPLAY", nullptr, nullptr, nullptr));
-  if (!display) return {};
+  if (!display) return grab;
   nbase::win::ScopedMemoryDc memory(CreateCompatibleDC(display.get()));
-  nbase::win::ScopedBitmap bitmap(CreateCompatibleBitmap(display.get(), w, h));
-  if (!memory || !bitmap) return {};
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof(info.bmiHeader);
+  info.bmiHeader.biWidth = w;
+  info.bmiHeader.biHeight = -h;  // top-down rows
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  void* bits = nullptr;
+  // A DIB section: the pixels are at hand for the display without another copy.
+  nbase::win::ScopedBitmap bitmap(CreateDIBSection(display.get(), &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+  if (!memory || !bitmap || !bits) return grab;
   {
     nbase::win::ScopedSelectObject select(memory.get(), bitmap.get());
     BitBlt(memory.get(), 0, 0, w, h, display.get(), x, y, SRCCOPY | CAPTUREBLT);
   }
-  return bitmap;
+  GdiFlush();
+  grab.bitmap = std::move(bitmap);
+  grab.pixels = static_cast<uint32_t*>(bits);
+  grab.width = w;
+  grab.height = h;
+  return grab;
 }
 
 nbase::win::ScopedBitmap CropBitmap(HBITMAP grab, int x, int y, int w, int h,

@@ -1,15 +1,25 @@
-// The frozen screen and the crop of a selection, as device-dependent bitmaps. UI thread.
+// The frozen screen and the crop of a selection. UI thread.
 #pragma once
 
 #include <windows.h>
 
+#include <cstdint>
 #include <functional>
 
 #include "base/win/scoped_handle.h"
 
-// Copies w x h device pixels of the screen from (x, y) (layered windows included) into a new
-// bitmap; null when it cannot be made.
-nbase::win::ScopedBitmap GrabScreen(int x, int y, int w, int h);
+// The screen's pixels as a 32-bit top-down DIB section; `pixels` (0x00RRGGBB words, rows of
+// `width`) lives as long as `bitmap`.
+struct ScreenGrab {
+  nbase::win::ScopedBitmap bitmap;
+  uint32_t* pixels = nullptr;
+  int width = 0;
+  int height = 0;
+};
+
+// Copies w x h device pixels of the screen from (x, y) (layered windows included); an empty
+// grab (no bitmap) when it cannot be made.
+ScreenGrab GrabScreen(int x, int y, int w, int h);
 
 // A new w x h bitmap copied from `grab` at (x, y); `draw_on_grab`, when given, first draws
 // onto the grab itself through a memory context (the annotations). Null when no bitmap can
