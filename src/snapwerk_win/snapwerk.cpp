@@ -51,12 +51,17 @@ bool ReadText(napi_env env, napi_value value, std::wstring* text) {
   return true;
 }
 
+// The first two arguments as texts; false (at the first that is not a string) otherwise.
+bool ReadFirstTwoTexts(napi_env env, const CallInfo& call, std::wstring* first, std::wstring* second) {
+  return ReadText(env, call.argv[0], first) && ReadText(env, call.argv[1], second);
+}
+
 napi_value InitCapture(napi_env env, napi_callback_info info) {
   const CallInfo call = ReadCall(env, info);
   if (!CountIs(env, call, 2)) return nullptr;
   std::wstring themes;
   std::wstring language;
-  if (!ReadText(env, call.argv[0], &themes) || !ReadText(env, call.argv[1], &language)) return nullptr;
+  if (!ReadFirstTwoTexts(env, call, &themes, &language)) return nullptr;
   Snapwerk::CMainThread& thread = Snapwerk::MainThreadObject();
   // While the thread runs the new folders wait for its next start.
   thread.SetFolders(themes, language);
@@ -69,7 +74,7 @@ napi_value StartCapture(napi_env env, napi_callback_info info) {
   if (!CountIs(env, call, 3)) return nullptr;
   std::wstring save_dir;
   std::wstring send_info;
-  if (!ReadText(env, call.argv[0], &save_dir) || !ReadText(env, call.argv[1], &send_info)) return nullptr;
+  if (!ReadFirstTwoTexts(env, call, &save_dir, &send_info)) return nullptr;
   napi_valuetype kind = napi_undefined;
   if (napi_typeof(env, call.argv[2], &kind) != napi_ok || kind != napi_function) return nullptr;
   std::shared_ptr<node_util::BaseCallback> callback =

@@ -59,13 +59,7 @@ void RenderTarget::Release() {
 bool RenderTarget::Resize(int width, int height) {
   Release();
   if (width <= 0 || height <= 0) return false;
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof(info.bmiHeader);
-  info.bmiHeader.biWidth = width;
-  info.bmiHeader.biHeight = -height;  // top-down rows
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  info.bmiHeader.biCompression = BI_RGB;
+  BITMAPINFO info = nbase::win::TopDown32BitInfo(width, height);
   dc_.reset(CreateCompatibleDC(nullptr));
   if (!dc_) return false;
   void* bits = nullptr;

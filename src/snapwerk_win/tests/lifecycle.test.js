@@ -13,16 +13,7 @@ const path = require('node:path');
 const kit = require('./testkit.js');
 
 const { snap, probe } = kit;
-let pattern;
-
-test.before(async () => {
-  pattern = kit.startPattern();
-  await kit.patternShown(pattern);
-});
-test.after(() => {
-  snap.cleanupCapture();
-  pattern.child.kill();
-});
+kit.usePattern(test);
 
 test('cleanupCapture during a capture ends it once, on a later turn', async () => {
   snap.initCapture(kit.THEMES, kit.LANG);

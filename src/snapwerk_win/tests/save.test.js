@@ -13,17 +13,7 @@ const path = require('node:path');
 const kit = require('./testkit.js');
 
 const { snap, probe } = kit;
-let pattern;
-
-test.before(async () => {
-  pattern = kit.startPattern();
-  await kit.patternShown(pattern);
-  snap.initCapture(kit.THEMES, kit.LANG);
-});
-test.after(() => {
-  snap.cleanupCapture();
-  pattern.child.kill();
-});
+kit.usePattern(test, { init: true });
 
 async function sendSelection(saveDir) {
   const capture = kit.startCapture(saveDir, '');

@@ -275,6 +275,22 @@ async function dialogGone() {
   await waitFor(() => probe.dialogCount() === 0, 'the save dialog gone');
 }
 
+// Registers node:test hooks around a test file: the screen pattern before its first test
+// (and, with `init`, the UI thread), and after the last one cleanup and the pattern's end.
+function usePattern(test, { init = false } = {}) {
+  let pattern;
+  test.before(async () => {
+    pattern = startPattern();
+    await patternShown(pattern);
+    if (init) snap.initCapture(THEMES, LANG);
+  });
+  test.after(() => {
+    snap.cleanupCapture();
+    pattern.child.kill();
+  });
+}
+
+module.exports.usePattern = usePattern;
 module.exports.dialogGone = dialogGone;
 module.exports.filesIn = filesIn;
 module.exports.expectOneCall = expectOneCall;

@@ -1,5 +1,7 @@
 #include "screen_grab.h"
 
+#include "base/win/dib_info.h"
+
 namespace {
 
 // A device context on the whole display, released with DeleteDC.
@@ -13,13 +15,7 @@ ScreenGrab GrabScreen(int x, int y, int w, int h) {
   ScopedDisplayDc display(CreateDCW(L"DISPLAY", nullptr, nullptr, nullptr));
   if (!display) return grab;
   nbase::win::ScopedMemoryDc memory(CreateCompatibleDC(display.get()));
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof(info.bmiHeader);
-  info.bmiHeader.biWidth = w;
-  info.bmiHeader.biHeight = -h;  // top-down rows
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  info.bmiHeader.biCompression = BI_RGB;
+  BITMAPINFO info = nbase::win::TopDown32BitInfo(w, h);
   void* bits = nullptr;
   // A DIB section: the pixels are at hand for the display without another copy.
   nbase::win::ScopedBitmap bitmap(CreateDIBSection(display.get(), &info, DIB_RGB_COLORS, &bits, nullptr, 0));
