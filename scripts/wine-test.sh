@@ -4,6 +4,8 @@
 #   winemenubuilder off, the crash dialog off and a fixed LANG (VELMO_TEST_LANG or en_US.UTF-8).
 # VELMO_WINE_ARCH picks the kind of world: win32 (default; the i686 suite, Debian's wine)
 # or win64 (the x86_64 suite: wine64, which runs where 32-bit code cannot).
+# VELMO_XVFB_SCREEN sets the display's size and depth (default 1280x1024x24), e.g.
+# 3840x2160x24 for a benchmark on a large screen.
 # Usage: wine-test.sh <test name> <command> [args...]
 # The command sees VELMO_TEST_WORK (scratch folder) and VELMO_ARTIFACTS (kept files), and
 # "wine" on PATH is the loader of the world's kind.
@@ -42,7 +44,9 @@ cleanup() {
 trap cleanup EXIT
 
 # Every test gets a display of its own, so real input of parallel tests never meets.
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$work/display" >/dev/null 2>&1 &
+screen=${VELMO_XVFB_SCREEN:-1280x1024x24}
+if [[ ! $screen =~ ^[0-9]+x[0-9]+x(8|16|24)$ ]]; then echo "wine-test: VELMO_XVFB_SCREEN must look like 1280x1024x24, not $screen" >&2; exit 1; fi
+Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp -noreset 3>"$work/display" >/dev/null 2>&1 &
 xvfb_pid=$!
 for _ in $(seq 100); do [[ -s $work/display ]] && break; sleep 0.1; done
 display=$(tr -dc 0-9 < "$work/display")

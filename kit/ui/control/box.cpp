@@ -1,5 +1,7 @@
 #include "ui/control/box.h"
 
+#include <typeinfo>
+
 #include "ui/core/render.h"
 #include "ui/window/window.h"
 
@@ -137,6 +139,13 @@ Size Box::ContentSize(Size available) {
   return {std::max(own.cx, extent.cx + p.left + p.right), std::max(own.cy, extent.cy + p.top + p.bottom)};
 }
 
+PaintCover Box::OwnPaintCover() const {
+  const std::type_info& kind = typeid(*this);
+  if (kind == typeid(Box) || kind == typeid(HBox) || kind == typeid(VBox) || kind == typeid(TabBox))
+    return BackgroundCover();
+  return PaintCover::kContent;
+}
+
 void Box::PaintControl(Painter& painter) {
   Control::PaintControl(painter);
   Painter::ClipScope inside(painter, rect_);
@@ -266,6 +275,14 @@ void LayoutLine(const std::vector<std::unique_ptr<Control>>& children, const Rec
   }
 }
 
+// Floating children lie over the line, each placed by its own margin inside the area.
+template <typename Place>
+void PlaceFloating(const std::vector<std::unique_ptr<Control>>& children, const Rect& area, Place place) {
+  for (auto& child : children) {
+    if (child->IsShown() && child->IsFloat()) place(child.get(), area);
+  }
+}
+
 // The children's lengths and margins summed along the line, plus the gaps; the largest across.
 Size LineExtent(const std::vector<std::unique_ptr<Control>>& children, Size available,
                 LineAxis axis, int gap) {
@@ -273,7 +290,7 @@ Size LineExtent(const std::vector<std::unique_ptr<Control>>& children, Size avai
   int cross = 0;
   int count = 0;
   for (auto& child : children) {
-    if (!child->IsShown()) continue;
+    if (!child->IsShown() || child->IsFloat()) continue;
     Size outer = OuterExtent(*child, available);
     main += axis.Main(outer);
     cross = std::max(cross, axis.Cross(outer));
@@ -285,11 +302,17 @@ Size LineExtent(const std::vector<std::unique_ptr<Control>>& children, Size avai
 
 }  // namespace
 
-void HBox::LayoutChildren(const Rect& area) { LayoutLine(children_, area, kRow, ChildMargin()); }
+void HBox::LayoutChildren(const Rect& area) {
+  LayoutLine(children_, area, kRow, ChildMargin());
+  PlaceFloating(children_, area, &Box::PlaceInArea);
+}
 
 Size HBox::ChildrenExtent(Size available) { return LineExtent(children_, available, kRow, ChildMargin()); }
 
-void VBox::LayoutChildren(const Rect& area) { LayoutLine(children_, area, kColumn, ChildMargin()); }
+void VBox::LayoutChildren(const Rect& area) {
+  LayoutLine(children_, area, kColumn, ChildMargin());
+  PlaceFloating(children_, area, &Box::PlaceInArea);
+}
 
 Size VBox::ChildrenExtent(Size available) { return LineExtent(children_, available, kColumn, ChildMargin()); }
 

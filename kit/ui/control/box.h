@@ -40,6 +40,7 @@ class Box : public Control {
 
   void PlaceAt(const Rect& rect) override;
   void PaintControl(Painter& painter) override;
+  PaintCover OwnPaintCover() const override;
   Control* FindControlAt(POINT point) override;
   Control* FindByName(const std::wstring& name) override;
   void CollectControls(std::vector<Control*>* out) override;

@@ -1,6 +1,7 @@
 #include "ui/control/control.h"
 
 #include <cstdio>
+#include <typeinfo>
 
 #include "ui/control/box.h"
 #include "ui/core/global_manager.h"
@@ -42,6 +43,8 @@ void Control::ApplyAttribute(const std::wstring& name, const std::wstring& value
     valign_ = v == L"center" ? VerticalAlign::kCenter : v == L"bottom" ? VerticalAlign::kBottom : VerticalAlign::kTop;
   } else if (name == L"visible") {
     SetShown(ParseBool(value, visible_));
+  } else if (name == L"float") {
+    SetFloat(ParseBool(value, floating_));
   } else if (name == L"enabled") {
     SetInputEnabled(ParseBool(value, enabled_));
   } else if (name == L"mouse") {
@@ -118,6 +121,12 @@ void Control::SetFixedHeight(int height) {
   ArrangeAgain();
 }
 
+void Control::SetFloat(bool floating) {
+  if (floating_ == floating) return;
+  floating_ = floating;
+  ArrangeAgain();
+}
+
 void Control::SetOuterMargin(const Edges& margin) {
   margin_ = margin;
   ArrangeAgain();
@@ -161,8 +170,15 @@ void Control::SetBackgroundColour(Colour colour) {
 
 void Control::SetBackgroundImage(const std::wstring& image) {
   bk_image_ = ImageSource::Parse(image);
+  // A disk file is read afresh: the same name may hold new content (a new screen capture).
+  ImageCache::Forget(bk_image_.file);
   if (fixed_width_ == kLengthAuto || fixed_height_ == kLengthAuto) ArrangeAgain();
   RedrawControl();
+}
+
+void Control::SetBackgroundImage(const std::wstring& image, std::shared_ptr<Image> pixels) {
+  SetBackgroundImage(image);
+  if (pixels) ImageCache::Put(bk_image_.file, std::move(pixels));
 }
 
 void Control::SetBackgroundImageUtf8(const std::string& image) { SetBackgroundImage(Utf8ToWide(image)); }
@@ -181,6 +197,17 @@ void Control::PaintControl(Painter& painter) {
   PaintStateImages(painter);
   PaintText(painter);
   PaintBorder(painter);
+}
+
+PaintCover Control::OwnPaintCover() const {
+  return typeid(*this) == typeid(Control) ? BackgroundCover() : PaintCover::kContent;
+}
+
+PaintCover Control::BackgroundCover() const {
+  const bool colour = (bk_colour_ >> 24) != 0;
+  const bool border = border_size_ > 0 && (border_colour_ >> 24) != 0;
+  if (!bk_image_.IsEmpty() || border || (colour && border_round_ > 0)) return PaintCover::kContent;
+  return colour ? PaintCover::kFill : PaintCover::kNothing;
 }
 
 void Control::PaintBackgroundColour(Painter& painter) {

@@ -9,7 +9,8 @@
 //   name, width, height ("auto", "stretch" or pixels), minwidth, maxwidth, minheight,
 //   maxheight, margin ("l,t,r,b"), halign (left|center|right), valign (top|center|bottom),
 //   visible, enabled, mouse, keyboard, menu, bkcolor, bkimage, bordersize, bordercolor,
-//   borderround, tooltiptext, tooltiptextid, class, fade.
+//   borderround, tooltiptext, tooltiptextid, class, fade, float ("true": placed by its
+//   margin's left and top inside its parent, outside a row's or column's line).
 #pragma once
 
 #include <map>
@@ -25,6 +26,7 @@
 namespace ui {
 
 class Box;
+class Image;
 class Painter;
 class Window;
 
@@ -33,6 +35,12 @@ enum class VerticalAlign { kTop, kCenter, kBottom };
 
 // Extra facts a control reports to the test probe: (key, JSON value) pairs.
 using ProbeFields = std::vector<std::pair<std::string, std::string>>;
+
+// What a control's own painting (without its children) puts on the screen, which tells the
+// window how much to repaint when the control moves or changes size: nothing; one uniform
+// fill (only the area that the control newly covers or no longer covers changes); or
+// content placed by its rectangle (all of the old and the new area).
+enum class PaintCover { kNothing, kFill, kContent };
 
 class Control {
  public:
@@ -80,6 +88,9 @@ class Control {
   void SetOuterMargin(const Edges& margin);
   HorizontalAlign HAlign() const { return halign_; }
   VerticalAlign VAlign() const { return valign_; }
+  // A floating control is placed by its margin inside its parent, outside any line layout.
+  bool IsFloat() const { return floating_; }
+  void SetFloat(bool floating);
   // The control's rectangle in window client coordinates.
   const Rect& Bounds() const { return rect_; }
 
@@ -92,8 +103,12 @@ class Control {
   // Look.
   void SetBackgroundColour(Colour colour);
   Colour BackgroundColour() const { return bk_colour_; }
-  // An image name or description (see ImageSource); empty removes the image.
+  // An image name or description (see ImageSource); empty removes the image. An absolute
+  // disk path is read anew from its file, never taken from an earlier cached copy.
   void SetBackgroundImage(const std::wstring& image);
+  // Shows `pixels` as the background under the name `image` (no file is read for it; a file
+  // of that name may be written later). Null pixels: as SetBackgroundImage(image).
+  void SetBackgroundImage(const std::wstring& image, std::shared_ptr<Image> pixels);
   void SetBackgroundImageUtf8(const std::string& image);
   const ImageSource& BackgroundImage() const { return bk_image_; }
   const std::wstring& ToolTipText() const { return tooltip_; }
@@ -104,6 +119,10 @@ class Control {
 
   // Painting (the window calls PaintControl for every shown control it repaints).
   virtual void PaintControl(Painter& painter);
+  // See PaintCover. The kit's plain controls and boxes report what their background paints;
+  // every other class reports kContent unless it overrides this (a class that paints
+  // nothing until it has something to show may report less while it is empty).
+  virtual PaintCover OwnPaintCover() const;
 
   // Events.
   void AttachEvent(EventType type, EventCallback callback);
@@ -154,10 +173,17 @@ class Control {
   virtual Size ContentSize(Size available);
   // Resolves a colour attribute (literal or name of "global.xml"); 0 when unknown.
   static Colour ColourFromText(const std::wstring& text);
+  // What the background colour, image and border paint (see OwnPaintCover).
+  PaintCover BackgroundCover() const;
 
   Rect rect_;
 
  private:
+  friend class Window;
+  // The part of the window the control covered when the window last arranged it (empty
+  // while hidden); the window compares it with the new one to repaint only what changed.
+  Rect arranged_area_;
+
   Window* window_ = nullptr;
   Box* parent_ = nullptr;
   std::wstring name_;
@@ -172,6 +198,7 @@ class Control {
   HorizontalAlign halign_ = HorizontalAlign::kLeft;
   VerticalAlign valign_ = VerticalAlign::kTop;
   bool visible_ = true;
+  bool floating_ = false;
   bool enabled_ = true;
   bool mouse_enabled_ = true;
   bool keyboard_enabled_ = false;

@@ -19,6 +19,7 @@ class Progress : public Label {
   void SetProgressValue(double value);
   double Minimum() const { return min_; }
   double Maximum() const { return max_; }
+  bool IsHorizontal() const { return horizontal_; }
   void SetRange(double minimum, double maximum);
   void DescribeForProbe(ProbeFields* fields) const override;
 

@@ -5,6 +5,8 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 namespace ui {
 
@@ -69,6 +71,61 @@ struct Rect {
     return {std::min(left, o.left), std::min(top, o.top), std::max(right, o.right),
             std::max(bottom, o.bottom)};
   }
+};
+
+// The parts of `a` outside `b` (at most four rectangles; none when `b` covers `a`).
+inline std::vector<Rect> SubtractRect(const Rect& a, const Rect& b) {
+  if (a.IsEmpty()) return {};
+  Rect cut = a.Intersect(b);
+  if (cut.IsEmpty()) return {a};
+  std::vector<Rect> parts;
+  if (cut.top > a.top) parts.push_back({a.left, a.top, a.right, cut.top});
+  if (cut.bottom < a.bottom) parts.push_back({a.left, cut.bottom, a.right, a.bottom});
+  if (cut.left > a.left) parts.push_back({a.left, cut.top, cut.left, cut.bottom});
+  if (cut.right < a.right) parts.push_back({cut.right, cut.top, a.right, cut.bottom});
+  return parts;
+}
+
+// A set of dirty rectangles: overlapping or touching ones merge, and past `limit` entries
+// everything merges into one bounding rectangle.
+class DirtyRects {
+ public:
+  explicit DirtyRects(size_t limit = 24) : limit_(limit) {}
+  void Add(const Rect& rect) {
+    if (rect.IsEmpty()) return;
+    Rect merged = rect;
+    for (size_t i = 0; i < rects_.size();) {
+      const Rect& r = rects_[i];
+      bool touches = r.left <= merged.right && merged.left <= r.right && r.top <= merged.bottom &&
+                     merged.top <= r.bottom;
+      // Merge only when the union wastes little: touching strips along one edge, or overlap.
+      Rect both = r.Union(merged);
+      long long area = static_cast<long long>(both.Width()) * both.Height();
+      long long sum = static_cast<long long>(r.Width()) * r.Height() +
+                      static_cast<long long>(merged.Width()) * merged.Height();
+      if (touches && area <= sum + sum / 4) {
+        merged = both;
+        rects_.erase(rects_.begin() + static_cast<std::ptrdiff_t>(i));
+        i = 0;
+        continue;
+      }
+      ++i;
+    }
+    rects_.push_back(merged);
+    if (rects_.size() > limit_) {
+      Rect all;
+      for (const Rect& r : rects_) all = all.Union(r);
+      rects_.assign(1, all);
+    }
+  }
+  bool IsEmpty() const { return rects_.empty(); }
+  const std::vector<Rect>& rects() const { return rects_; }
+  std::vector<Rect> Take() { return std::exchange(rects_, {}); }
+  void Clear() { rects_.clear(); }
+
+ private:
+  size_t limit_;
+  std::vector<Rect> rects_;
 };
 
 }  // namespace ui

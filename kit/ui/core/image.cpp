@@ -37,7 +37,8 @@ bool StampOf(const std::wstring& path, DiskStamp* stamp) {
 
 struct CacheEntry {
   std::shared_ptr<Image> image;
-  DiskStamp stamp;  // disk files only
+  DiskStamp stamp;     // disk files only
+  bool given = false;  // put by the program: no file behind it
 };
 
 std::map<std::wstring, CacheEntry>& Cache() {
@@ -95,6 +96,8 @@ std::shared_ptr<Image> Image::FromPixels(int width, int height, std::vector<uint
 std::shared_ptr<Image> ImageCache::Find(const std::wstring& name, const std::wstring& skin_folder) {
   if (name.empty()) return nullptr;
   auto& cache = Cache();
+  auto given = cache.find(name);
+  if (given != cache.end() && given->second.given) return given->second.image;
   if (IsAbsoluteDiskPath(name)) {
     DiskStamp stamp;
     if (!StampOf(name, &stamp)) return nullptr;
@@ -120,6 +123,18 @@ std::shared_ptr<Image> ImageCache::Find(const std::wstring& name, const std::wst
   }
   return nullptr;
 }
+
+void ImageCache::Put(const std::wstring& name, std::shared_ptr<Image> image) {
+  if (name.empty() || !image) return;
+  Cache()[name] = CacheEntry{std::move(image), {}, true};
+}
+
+void ImageCache::Forget(const std::wstring& name) {
+  auto it = Cache().find(name);
+  if (it != Cache().end() && (it->second.given || IsAbsoluteDiskPath(name))) Cache().erase(it);
+}
+
+bool ImageCache::IsDiskPath(const std::wstring& name) { return IsAbsoluteDiskPath(name); }
 
 void ImageCache::Clear() { Cache().clear(); }
 

@@ -34,9 +34,18 @@ class Image {
 // Finds images by the names layouts use. A name is looked up, in order, in the window's
 // skin folder, at the resource root and in its "public" folder; an absolute disk path
 // ("C:\..." or "\\server\...") is read from disk, and re-read when the file changes.
+// A disk file is also read anew whenever a control names it as its image (SetBackgroundImage
+// calls Forget), so a file rewritten under the same name never shows its earlier content.
+// A program may also give the pixels of a name itself (Put): the name then finds them,
+// whether or not a file of that name exists, until it is forgotten.
 class ImageCache {
  public:
   static std::shared_ptr<Image> Find(const std::wstring& name, const std::wstring& skin_folder);
+  // `image` is what `name` shows from now on (no file is read for it).
+  static void Put(const std::wstring& name, std::shared_ptr<Image> image);
+  // Drops the cached image of an absolute disk path, and any image given by Put.
+  static void Forget(const std::wstring& name);
+  static bool IsDiskPath(const std::wstring& name);
   static void Clear();
 };
 

@@ -59,13 +59,7 @@ void RenderTarget::Release() {
 bool RenderTarget::Resize(int width, int height) {
   Release();
   if (width <= 0 || height <= 0) return false;
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof(info.bmiHeader);
-  info.bmiHeader.biWidth = width;
-  info.bmiHeader.biHeight = -height;  // top-down rows
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  info.bmiHeader.biCompression = BI_RGB;
+  BITMAPINFO info = nbase::win::TopDown32BitInfo(width, height);
   dc_.reset(CreateCompatibleDC(nullptr));
   if (!dc_) return false;
   void* bits = nullptr;
@@ -153,9 +147,29 @@ void Painter::FillRect(const Rect& rect, Colour colour) {
   graphics();
   uint32_t src = Premultiply(colour);
   uint32_t* bits = target_.bits();
+  if ((colour >> 24) == 0xFF) {
+    for (int y = r.top; y < r.bottom; ++y) {
+      uint32_t* row = bits + static_cast<size_t>(y) * target_.width();
+      std::fill(row + r.left, row + r.right, src);  // nothing shows through
+    }
+    return;
+  }
+  // One colour over many pixels (a darkened screen): what each channel value of the pixels
+  // underneath becomes, computed once, as BlendOver computes it.
+  const uint32_t inv = 255 - (src >> 24);
+  uint8_t scaled[256];
+  for (uint32_t v = 0; v < 256; ++v) scaled[v] = static_cast<uint8_t>((v * inv + 127) / 255);
+  const uint32_t sa = src >> 24, sr = (src >> 16) & 0xFF, sg = (src >> 8) & 0xFF, sb = src & 0xFF;
   for (int y = r.top; y < r.bottom; ++y) {
     uint32_t* row = bits + static_cast<size_t>(y) * target_.width();
-    for (int x = r.left; x < r.right; ++x) row[x] = BlendOver(row[x], src, 255);
+    for (int x = r.left; x < r.right; ++x) {
+      const uint32_t d = row[x];
+      const uint32_t a = std::min(255u, sa + scaled[d >> 24]);
+      const uint32_t red = std::min(255u, sr + scaled[(d >> 16) & 0xFF]);
+      const uint32_t green = std::min(255u, sg + scaled[(d >> 8) & 0xFF]);
+      const uint32_t blue = std::min(255u, sb + scaled[d & 0xFF]);
+      row[x] = (a << 24) | (red << 16) | (green << 8) | blue;
+    }
   }
 }
 

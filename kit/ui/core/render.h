@@ -13,6 +13,7 @@
 #include "ui/core/font.h"
 #include "ui/core/geometry.h"
 #include "ui/core/image.h"
+#include "base/win/dib_info.h"
 #include "base/win/scoped_handle.h"
 
 namespace ui {

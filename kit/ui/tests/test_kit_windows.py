@@ -1,7 +1,8 @@
 """Kit windows under real input: a layout from a skin folder shows its controls where the
 layout puts them, and real clicks and keys drive buttons, the edit, check boxes, option
-groups, the progress bar, the tab box, visibility and input state; "closebtn" and Escape
-close the window with their codes. Layered (per-pixel alpha) and plain windows both paint."""
+groups, the progress bar, the slider, the combo with its drop-down list, the tab box,
+visibility and input state; "closebtn" and Escape close the window with their codes.
+Layered (per-pixel alpha) and plain windows both paint."""
 import os
 import time
 import unittest
@@ -97,6 +98,45 @@ class KitWindow(unittest.TestCase):
         lines = [l for l in h.lines() if l.startswith("event") and "edit_main" not in l]
         self.assertEqual(lines, ["event 30 check", "event 29 check", "event 31 check", "event 29 check",
                                  "event 29 opt_a", "event 31 opt_a", "event 30 opt_b", "event 29 opt_b"])
+
+    def test_slider_follows_presses_and_drags(self):
+        h = self.host
+        r = h.control("slider")["rect"]
+        y = (r[1] + r[3]) // 2
+        travel = (r[2] - r[0]) - 10  # the thumb is 10 wide; value = share of the travel
+
+        def x_of(value):
+            return r[0] + 5 + travel * value // 10
+
+        # Faults: a press on the track not moving the value there, or moving it silently.
+        winetest.click(x_of(8), y)
+        h.wait_control("slider", lambda c: float(c["value"]) == 8.0, "slider at 8")
+        # Faults: a drag lost once the pointer leaves the window (no capture), or the value
+        # not following the thumb back.
+        left_of_window = h.refresh()["rect"][0] - 30
+        winetest.xdotool("mousemove", x_of(8), y, "sleep", "0.1", "mousedown", "1", "sleep", "0.1",
+                         "mousemove", left_of_window, y, "sleep", "0.2", "mousemove", x_of(3), y,
+                         "sleep", "0.2", "mouseup", "1")
+        h.wait_control("slider", lambda c: float(c["value"]) == 3.0, "slider dragged to 3")
+        changes = h.lines().count("event 23 slider")
+        self.assertGreaterEqual(changes, 3)  # 8, then 0 outside the window, then 3
+
+    def test_combo_drops_its_list_and_takes_the_chosen_item(self):
+        h = self.host
+        self.assertEqual(h.control("combo")["text"], "10 px")
+        # Faults: no list dropping; the chosen item not becoming current, or more than one
+        # select event; Escape choosing something.
+        h.click("combo")
+        drop = winetest.wait_window(h.probe, "KitComboDrop")
+        winetest.click_control(drop, "14")
+        h.wait_control("combo", lambda c: c["current"] == 2 and not c["dropped"], "item 14 chosen")
+        self.assertEqual(h.control("combo")["text"], "14 px")
+        h.click("combo")
+        drop = winetest.wait_window(h.probe, "KitComboDrop", predicate=lambda w: w["hwnd"] != drop["hwnd"])
+        winetest.key("Escape", window=drop)
+        h.wait_control("combo", lambda c: not c["dropped"], "list closed by Escape")
+        self.assertEqual(h.control("combo")["current"], 2)
+        self.assertEqual(h.lines().count("event 30 combo"), 1)
 
     def test_close_button_posts_code_1_before_the_root_sees_the_click(self):
         h = self.host

@@ -75,6 +75,11 @@ void WriteControlProbe(const Window& window) {
   json += ", \"pid\": " + std::to_string(GetCurrentProcessId());
   json += ", \"rect\": " + RectJson(wr);
   json += ", \"root\": " + RectJson(root.ToRECT());
+  const Window::PaintStats& stats = window.paint_stats();
+  json += ", \"paints\": " + std::to_string(stats.paints);
+  json += ", \"last_paint_pixels\": " + std::to_string(stats.last_pixels);
+  json += ", \"last_paint_us\": " + std::to_string(stats.last_microseconds);
+  json += ", \"first_present_ms\": " + std::to_string(stats.first_present_unix_ms);
   json += ", \"controls\": [";
   std::vector<Control*> all;
   if (window.Root()) window.Root()->CollectControls(&all);

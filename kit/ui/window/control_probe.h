@@ -4,6 +4,7 @@
 // tells tests where each named control is on the screen and what it shows:
 //   {"hwnd": 1234, "class": "MsgForm", "title": "...", "alive": true, "enabled": true,
 //    "visible": true, "iconic": false, "owner": 0, "rect": [l, t, r, b], "root": [l, t, r, b],
+//    "paints": n, "last_paint_pixels": n, "last_paint_us": n, "first_present_ms": unix ms,
 //    "controls": [{"name": "button_1", "kind": "Button", "rect": [l, t, r, b] (screen),
 //                  "shown": true, "enabled": true, "text": "...", ...}, ...]}
 // Without the variable nothing is written. UI thread.

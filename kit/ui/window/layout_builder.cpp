@@ -8,11 +8,14 @@
 #include "ui/control/box.h"
 #include "ui/control/button.h"
 #include "ui/control/check_box.h"
+#include "ui/control/combo.h"
 #include "ui/control/label.h"
 #include "ui/control/progress.h"
 #include "ui/control/rich_edit.h"
+#include "ui/control/slider.h"
 #include "ui/core/global_manager.h"
 #include "ui/core/language_table.h"
+#include "ui/core/resource_files.h"
 
 namespace ui {
 namespace {
@@ -51,10 +54,12 @@ class Builder {
     std::unique_ptr<Control> control(made);
     ApplyAttributes(control.get(), tag, e);
     auto* box = dynamic_cast<Box*>(control.get());
+    auto* combo = dynamic_cast<Combo*>(control.get());
     for (auto* child = e->FirstChildElement(); child; child = child->NextSiblingElement()) {
       if (IsWindowDefinition(child->Name())) continue;
       std::unique_ptr<Control> built = BuildControl(child);
       if (box && built) box->AddChild(built.release());
+      else if (combo && built) combo->AddItem(built.release());
     }
     if (auto* tab = dynamic_cast<TabBox*>(control.get())) tab->FinishLayout();
     return control;
@@ -105,8 +110,21 @@ Control* LayoutBuilder::CreateBuiltIn(const std::wstring& tag) {
   if (tag == L"CheckBox") return new CheckBox();
   if (tag == L"Option") return new Option();
   if (tag == L"Progress") return new Progress();
+  if (tag == L"Slider") return new Slider();
+  if (tag == L"Combo") return new Combo();
+  if (tag == L"ListLabelElement") return new Label();
   if (tag == L"RichEdit" || tag == L"Edit") return new RichEdit();
   return nullptr;
+}
+
+std::unique_ptr<Control> LayoutBuilder::BuildFromXml(const std::wstring& relative, const Factory& custom,
+                                                     std::wstring* error) {
+  std::string xml;
+  if (!ResourceFiles::Read(relative, &xml)) {
+    if (error) *error = L"layout not found: " + ResourceFiles::FullPath(relative);
+    return nullptr;
+  }
+  return Build(xml, custom, nullptr, error);
 }
 
 std::unique_ptr<Control> LayoutBuilder::Build(const std::string& utf8_xml, const Factory& custom,

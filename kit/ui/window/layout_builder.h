@@ -38,8 +38,14 @@ class LayoutBuilder {
   // parsed or holds no control. `custom` is asked first for every tag (it may return null).
   static std::unique_ptr<Control> Build(const std::string& utf8_xml, const Factory& custom,
                                         WindowLayoutInfo* info, std::wstring* error);
+  // Builds the layout file `relative` (under the resource root, as ResourceFiles reads it);
+  // null, with `error` set, when it cannot be read or built. For parts of a window that a
+  // program builds itself and adds to a box (a strip of options, a panel).
+  static std::unique_ptr<Control> BuildFromXml(const std::wstring& relative, const Factory& custom,
+                                               std::wstring* error = nullptr);
   // A kit control for a tag ("Control", "Box", "HBox", "VBox", "TabBox", "Label", "Button",
-  // "CheckBox", "Option", "Progress", "RichEdit"); null for other tags.
+  // "CheckBox", "Option", "Progress", "Slider", "Combo", "ListLabelElement", "RichEdit"); null
+  // for other tags.
   static Control* CreateBuiltIn(const std::wstring& tag);
 };
 

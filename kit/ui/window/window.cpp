@@ -20,6 +20,37 @@ UINT RepaintMessage() {
 
 POINT PointFromLParam(LPARAM lparam) { return POINT{GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam)}; }
 
+// The module that carries this code: a program's executable, or a DLL that runs kit windows.
+HINSTANCE KitModule() {
+  HMODULE module = nullptr;
+  GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                     reinterpret_cast<LPCWSTR>(&KitModule), &module);
+  return module ? module : GetModuleHandleW(nullptr);
+}
+
+LONGLONG PerformanceNow() {
+  LARGE_INTEGER now{};
+  QueryPerformanceCounter(&now);
+  return now.QuadPart;
+}
+
+unsigned long long UnixMillisecondsNow() {
+  FILETIME now{};
+  GetSystemTimeAsFileTime(&now);
+  ULARGE_INTEGER ticks{};
+  ticks.LowPart = now.dwLowDateTime;
+  ticks.HighPart = now.dwHighDateTime;
+  return (ticks.QuadPart - 116444736000000000ull) / 10000ull;
+}
+
+// Where `control` shows: its rectangle within every ancestor's, empty while hidden.
+Rect VisibleArea(const Control* control) {
+  if (!control->IsShownInTree()) return {};
+  Rect area = control->Bounds();
+  for (const Control* c = control->Parent(); c && !area.IsEmpty(); c = c->Parent()) area = area.Intersect(c->Bounds());
+  return area;
+}
+
 }  // namespace
 
 Window::Window() = default;
@@ -38,7 +69,7 @@ Window::~Window() {
 HWND Window::CreateWindowWithClass(const std::wstring& class_name, UINT class_style, HWND parent,
                                    const wchar_t* caption, DWORD style, DWORD ex_style, bool layered,
                                    const RECT& rect) {
-  HINSTANCE instance = GetModuleHandleW(nullptr);
+  HINSTANCE instance = KitModule();
   WNDCLASSEXW existing{};
   existing.cbSize = sizeof existing;
   if (!GetClassInfoExW(instance, class_name.c_str(), &existing)) {
@@ -112,8 +143,42 @@ void Window::ForgetControl() {
   root.reset();
 }
 
+std::unique_ptr<Control> Window::ReleaseRoot() {
+  for (auto& [id, entry] : timers_) {
+    if (hwnd_) KillTimer(hwnd_, id);
+  }
+  timers_.clear();
+  hot_ = pressed_ = focus_ = nullptr;
+  std::unique_ptr<Control> root = std::move(root_);
+  if (root) root->AttachTo(nullptr, nullptr);
+  return root;
+}
+
 Control* Window::LookupControl(const std::wstring& name) const {
   return root_ && !name.empty() ? root_->FindByName(name) : nullptr;
+}
+
+Control* Window::LookupControlUnder(Control* under, const std::wstring& name) {
+  return under && !name.empty() ? under->FindByName(name) : nullptr;
+}
+
+BOOL CALLBACK Window::CollectKitWindow(HWND hwnd, LPARAM list) {
+  if (reinterpret_cast<WNDPROC>(GetWindowLongPtrW(hwnd, GWLP_WNDPROC)) == &Window::StaticWindowProc &&
+      GetWindowLongPtrW(hwnd, GWLP_USERDATA) != 0) {
+    reinterpret_cast<std::vector<HWND>*>(list)->push_back(hwnd);
+  }
+  return TRUE;
+}
+
+int Window::DestroyWindowsOfThisThread() {
+  std::vector<HWND> ours;
+  EnumThreadWindows(GetCurrentThreadId(), &Window::CollectKitWindow, reinterpret_cast<LPARAM>(&ours));
+  int destroyed = 0;
+  for (HWND hwnd : ours) {
+    // An earlier window's end may have taken this one along (an owned window).
+    if (IsWindow(hwnd) && DestroyWindow(hwnd)) ++destroyed;
+  }
+  return destroyed;
 }
 
 void Window::BindRootHandler(EventCallback handler, EventType type) {
@@ -132,9 +197,9 @@ void Window::InvalidateArea(const Rect& rect) {
   if (!hwnd_) return;
   Rect r = rect.Intersect(ClientArea());
   if (r.IsEmpty()) return;
-  dirty_ = dirty_.Union(r);
   if (layered_) {
-    if (!repaint_posted_ && PostMessageW(hwnd_, RepaintMessage(), 0, 0)) repaint_posted_ = true;
+    dirty_.Add(r);
+    ScheduleRepaint();
   } else {
     RECT rc = r.ToRECT();
     InvalidateRect(hwnd_, &rc, FALSE);
@@ -145,7 +210,11 @@ void Window::InvalidateAll() { InvalidateArea(ClientArea()); }
 
 void Window::ArrangeSoon() {
   layout_dirty_ = true;
-  InvalidateAll();
+  ScheduleRepaint();
+}
+
+void Window::ScheduleRepaint() {
+  if (hwnd_ && !repaint_posted_ && PostMessageW(hwnd_, RepaintMessage(), 0, 0)) repaint_posted_ = true;
 }
 
 bool Window::OwnsControl(const Control* ancestor, const Control* control) const {
@@ -161,6 +230,12 @@ void Window::OnControlDetached(Control* control, bool destroying) {
   if (pressed_ && OwnsControl(control, pressed_)) {
     pressed_ = nullptr;
     if (hwnd_ && GetCapture() == hwnd_) ReleaseCapture();
+  }
+  if (destroying) {
+    // What the control and its subtree covered must be painted over.
+    std::vector<Control*> going;
+    control->CollectControls(&going);
+    for (Control* c : going) InvalidateArea(c->arranged_area_);
   }
   if (focus_ && OwnsControl(control, focus_)) {
     Control* old = focus_;
@@ -286,7 +361,36 @@ void Window::DetachMessageFilter() {
 
 void Window::Arrange() {
   layout_dirty_ = false;
-  if (root_) root_->PlaceAt(RootArea());
+  if (!root_) return;
+  root_->PlaceAt(RootArea());
+  std::vector<Control*> all;
+  root_->CollectControls(&all);
+  for (Control* c : all) {
+    Rect now = VisibleArea(c);
+    if (now == c->arranged_area_) continue;
+    if (arranged_once_) InvalidateMoved(c, c->arranged_area_, now);
+    c->arranged_area_ = now;
+  }
+  if (!arranged_once_) {
+    arranged_once_ = true;
+    InvalidateAll();
+  }
+}
+
+void Window::InvalidateMoved(Control* control, const Rect& before, const Rect& after) {
+  switch (control->OwnPaintCover()) {
+    case PaintCover::kNothing:
+      return;
+    case PaintCover::kFill:
+      // The area covered before and after shows the same fill: only the rest changes.
+      for (const Rect& r : SubtractRect(before, after)) InvalidateArea(r);
+      for (const Rect& r : SubtractRect(after, before)) InvalidateArea(r);
+      return;
+    case PaintCover::kContent:
+      InvalidateArea(before);
+      InvalidateArea(after);
+      return;
+  }
 }
 
 void Window::PaintShadow(Painter& painter) {
@@ -300,16 +404,21 @@ void Window::PaintShadow(Painter& painter) {
   }
 }
 
-void Window::PaintInto(const Rect& dirty) {
+bool Window::PaintRects(std::vector<Rect>* rects) {
   Rect client = ClientArea();
-  if (client.IsEmpty()) return;
+  if (client.IsEmpty()) return false;
   if (target_.width() != client.Width() || target_.height() != client.Height()) {
-    if (!target_.Resize(client.Width(), client.Height())) return;
+    if (!target_.Resize(client.Width(), client.Height())) return false;
+    rects->assign(1, client);  // a new buffer holds nothing yet
   }
-  if (layout_dirty_) Arrange();
+  for (const Rect& dirty : *rects) PaintInto(dirty);
+  return true;
+}
+
+void Window::PaintInto(const Rect& dirty) {
   Painter painter(target_, dirty);
-  painter.Clear(dirty);
-  if (!layered_) painter.FillRect(dirty, 0xFFFFFFFF);  // an opaque window shows no holes
+  if (layered_) painter.Clear(dirty);
+  else painter.FillRect(dirty, 0xFFFFFFFF);  // an opaque window shows no holes
   PaintShadow(painter);
   if (root_ && root_->IsShown()) {
     Painter::ClipScope scope(painter, root_->Bounds());
@@ -317,7 +426,8 @@ void Window::PaintInto(const Rect& dirty) {
   }
 }
 
-void Window::Present(HDC target_dc, const Rect& dirty) {
+void Window::Present(HDC target_dc, const std::vector<Rect>& rects) {
+  if (paint_stats_.first_present_unix_ms == 0) paint_stats_.first_present_unix_ms = UnixMillisecondsNow();
   if (layered_) {
     RECT window{};
     GetWindowRect(hwnd_, &window);
@@ -328,22 +438,50 @@ void Window::Present(HDC target_dc, const Rect& dirty) {
     nbase::win::ScopedWindowDc screen(nullptr);
     UpdateLayeredWindow(hwnd_, screen.get(), &position, &size, target_.dc(), &source, 0, &blend, ULW_ALPHA);
   } else if (target_dc) {
-    BitBlt(target_dc, dirty.left, dirty.top, dirty.Width(), dirty.Height(), target_.dc(), dirty.left, dirty.top,
-           SRCCOPY);
+    for (const Rect& dirty : rects) {
+      BitBlt(target_dc, dirty.left, dirty.top, dirty.Width(), dirty.Height(), target_.dc(), dirty.left, dirty.top,
+             SRCCOPY);
+    }
   }
 }
 
+void Window::CountPaint(const std::vector<Rect>& rects, LONGLONG started) {
+  LARGE_INTEGER frequency{};
+  QueryPerformanceFrequency(&frequency);
+  unsigned long long pixels = 0;
+  for (const Rect& r : rects) pixels += static_cast<unsigned long long>(r.Width()) * r.Height();
+  ++paint_stats_.paints;
+  paint_stats_.last_pixels = pixels;
+  paint_stats_.last_microseconds =
+      frequency.QuadPart ? static_cast<unsigned long long>((PerformanceNow() - started) * 1000000 / frequency.QuadPart) : 0;
+}
+
 void Window::PaintNow() {
-  repaint_posted_ = false;
   if (!hwnd_) return;
-  Rect dirty = dirty_;
-  dirty_ = {};
-  if (layout_dirty_) dirty = ClientArea();
-  if (dirty.IsEmpty()) return;
-  PaintInto(dirty);
-  Present(nullptr, dirty);
+  const LONGLONG started = PerformanceNow();
+  if (layout_dirty_) Arrange();
+  std::vector<Rect> rects = dirty_.Take();
+  if (rects.empty()) return;
+  if (!PaintRects(&rects)) return;
+  Present(nullptr, rects);
+  CountPaint(rects, started);
   painted_ = true;
   RefreshProbe();
+}
+
+std::vector<Rect> Window::UpdateRects() const {
+  std::vector<Rect> rects;
+  nbase::win::ScopedGdiObject region(CreateRectRgn(0, 0, 0, 0));
+  if (!region || GetUpdateRgn(hwnd_, static_cast<HRGN>(region.get()), FALSE) <= NULLREGION) return rects;
+  DWORD size = GetRegionData(static_cast<HRGN>(region.get()), 0, nullptr);
+  if (size == 0) return rects;
+  std::vector<unsigned char> buffer(size);
+  auto* data = reinterpret_cast<RGNDATA*>(buffer.data());
+  if (!GetRegionData(static_cast<HRGN>(region.get()), size, data)) return rects;
+  const RECT* parts = reinterpret_cast<const RECT*>(data->Buffer);
+  DirtyRects merged;
+  for (DWORD i = 0; i < data->rdh.nCount; ++i) merged.Add(Rect::FromRECT(parts[i]));
+  return merged.Take();
 }
 
 void Window::RefreshProbe() {
@@ -538,7 +676,12 @@ void Window::OnKey(UINT message, WPARAM wparam, LPARAM lparam) {
 
 LRESULT Window::HandleWindowMessage(UINT message, WPARAM wparam, LPARAM lparam) {
   if (message == RepaintMessage()) {
-    PaintNow();
+    repaint_posted_ = false;
+    if (layered_) {
+      PaintNow();
+    } else if (layout_dirty_) {
+      Arrange();  // invalidates what moved; WM_PAINT follows
+    }
     return 0;
   }
   switch (message) {
@@ -570,28 +713,35 @@ LRESULT Window::HandleWindowMessage(UINT message, WPARAM wparam, LPARAM lparam) 
     case WM_ERASEBKGND:
       return 1;
     case WM_PAINT: {
-      PAINTSTRUCT ps{};
-      HDC dc = BeginPaint(hwnd_, &ps);
       if (layered_) {
+        PAINTSTRUCT ps{};
+        BeginPaint(hwnd_, &ps);
         EndPaint(hwnd_, &ps);
         InvalidateAll();
         return 0;
       }
-      Rect dirty = Rect::FromRECT(ps.rcPaint).Union(dirty_);
-      dirty_ = {};
-      if (layout_dirty_) dirty = ClientArea();
-      PaintInto(dirty);
-      Present(dc, dirty);
+      const LONGLONG started = PerformanceNow();
+      // Arranging first adds what moved to the update region that BeginPaint then takes.
+      if (layout_dirty_) Arrange();
+      std::vector<Rect> rects = UpdateRects();
+      PAINTSTRUCT ps{};
+      HDC dc = BeginPaint(hwnd_, &ps);
+      if (rects.empty() && !Rect::FromRECT(ps.rcPaint).IsEmpty()) rects.push_back(Rect::FromRECT(ps.rcPaint));
+      if (!rects.empty() && PaintRects(&rects)) {
+        Present(dc, rects);
+        CountPaint(rects, started);
+        painted_ = true;
+      }
       EndPaint(hwnd_, &ps);
-      painted_ = true;
       RefreshProbe();
       return 0;
     }
     case WM_SIZE:
       if (wparam != SIZE_MINIMIZED) {
         layout_dirty_ = true;
+        arranged_once_ = false;  // a new size repaints everything
         if (layered_) PaintNow();
-        else InvalidateAll();
+        else ScheduleRepaint();
       }
       break;
     case WM_SHOWWINDOW:

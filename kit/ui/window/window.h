@@ -4,6 +4,15 @@
 // the controls, keeps hover, press and focus, runs control timers, draws its own frame
 // (caption area, size box, optional drop shadow) and reports itself to the test probe.
 //
+// Repainting is by dirty rectangles: a control that changes asks for its own rectangle, and
+// when the layout changes only what changed on the screen is repainted: the old and new
+// places of controls that moved, and for a control that is one uniform fill (a coloured
+// panel) only the stripes it newly covers or no longer covers. A full-screen window thus
+// redraws little while a panel's edge follows the mouse.
+//
+// The window class is registered for the module that carries the kit (a program or a DLL,
+// such as an addon that runs its own UI thread), so two modules never share a class.
+//
 // The window object is created by its owner with `new` and belongs to the native window
 // once created: after the last message (WM_NCDESTROY) the kit calls OnWindowGone, where a
 // window usually deletes itself. A window whose creation fails never gets OnWindowGone: its
@@ -46,8 +55,13 @@ class Window : public nbase::WinMessagePump::MessageFilter {
   void SetRoot(std::unique_ptr<Control> root);
   // Destroys the control tree (hover, focus and timers are dropped first).
   void ForgetControl();
+  // Hands the control tree over to the caller (hover, focus and timers are dropped; the
+  // controls no longer belong to a window).
+  std::unique_ptr<Control> ReleaseRoot();
   // The control named `name`, or null.
   Control* LookupControl(const std::wstring& name) const;
+  // The control named `name` inside `under` (itself included), or null.
+  static Control* LookupControlUnder(Control* under, const std::wstring& name);
   template <typename T>
   T* LookupControlAs(const std::wstring& name) const {
     return dynamic_cast<T*>(LookupControl(name));
@@ -59,6 +73,7 @@ class Window : public nbase::WinMessagePump::MessageFilter {
   // Repainting and layout (the controls call these).
   void InvalidateArea(const Rect& rect);
   void InvalidateAll();
+  // Lays the controls out again before the next paint (repainting what moved).
   void ArrangeSoon();
   // Drops hover, press, focus and timers of `control` and its subtree (hidden, disabled or,
   // with `destroying`, about to be destroyed: then it gets no events).
@@ -104,6 +119,20 @@ class Window : public nbase::WinMessagePump::MessageFilter {
   void DetachMessageFilter();
   bool PreTranslateMessage(MSG* msg) override { return false; }
 
+  // Destroys every kit window of the calling thread (each gets its last message and
+  // OnWindowGone), e.g. before a UI thread shuts its skin down. Returns how many.
+  static int DestroyWindowsOfThisThread();
+
+  // Painting figures for the test probe: paints so far, pixels and microseconds of the last
+  // paint, and the wall-clock time (Unix milliseconds) of the first present.
+  struct PaintStats {
+    unsigned long long paints = 0;
+    unsigned long long last_pixels = 0;
+    unsigned long long last_microseconds = 0;
+    unsigned long long first_present_unix_ms = 0;
+  };
+  const PaintStats& paint_stats() const { return paint_stats_; }
+
  protected:
   // Creates the native window with a class of this name and style; `layered` makes it a
   // per-pixel alpha window. Returns null on failure.
@@ -117,11 +146,21 @@ class Window : public nbase::WinMessagePump::MessageFilter {
 
  private:
   static LRESULT CALLBACK StaticWindowProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
+  static BOOL CALLBACK CollectKitWindow(HWND hwnd, LPARAM list);
+  void ScheduleRepaint();
+  // Places the controls and invalidates what their new places changed.
   void Arrange();
+  void InvalidateMoved(Control* control, const Rect& before, const Rect& after);
   void PaintNow();
+  // Paints `rects` into the back buffer (all of it when the buffer had to be made anew,
+  // which replaces `rects`); false when there is nothing to paint into.
+  bool PaintRects(std::vector<Rect>* rects);
   void PaintInto(const Rect& dirty);
   void PaintShadow(Painter& painter);
-  void Present(HDC target_dc, const Rect& dirty);
+  void Present(HDC target_dc, const std::vector<Rect>& rects);
+  // The rectangles of the window's update region (empty when there is none).
+  std::vector<Rect> UpdateRects() const;
+  void CountPaint(const std::vector<Rect>& rects, LONGLONG started);
   LRESULT HitTest(POINT screen_point);
   void OnMouseMove(POINT pt, WPARAM keys);
   void OnMouseButton(UINT message, POINT pt, WPARAM keys);
@@ -141,9 +180,11 @@ class Window : public nbase::WinMessagePump::MessageFilter {
   Control* focus_ = nullptr;
   bool mouse_tracking_ = false;
   bool layout_dirty_ = true;
+  bool arranged_once_ = false;  // the first arrangement repaints everything
   bool repaint_posted_ = false;
   bool painted_ = false;  // the probe reports a window once it has been painted
-  Rect dirty_;
+  DirtyRects dirty_;      // layered windows; the others keep theirs in the update region
+  PaintStats paint_stats_;
   RenderTarget target_;
   std::wstring image_folder_;
   Edges caption_;

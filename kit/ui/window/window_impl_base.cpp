@@ -142,6 +142,15 @@ KIT_PASS_THROUGH(OnWmMouseMove)
 #undef KIT_PASS_THROUGH
 
 LRESULT WindowImplBase::RouteWindowMessage(UINT message, WPARAM wparam, LPARAM lparam) {
+  // While the left button is down the window keeps the mouse, so a drag goes on wherever the
+  // pointer goes and comes back, whoever handles the button.
+  if (message == WM_LBUTTONDOWN || message == WM_LBUTTONDBLCLK) SetCapture(GetHWND());
+  LRESULT result = RouteSingleMessage(message, wparam, lparam);
+  if (message == WM_LBUTTONUP && GetHWND() && GetCapture() == GetHWND()) ReleaseCapture();
+  return result;
+}
+
+LRESULT WindowImplBase::RouteSingleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
   bool handled = false;
   LRESULT result = 0;
   switch (message) {

@@ -7,6 +7,10 @@
 // handlers; the others minimise, maximise and restore (showing "maxbtn" or "restorebtn" as
 // fits).
 //
+// While the left button is down over the window, the window holds the mouse capture (also
+// when OnWmLButtonDown handles the press itself), so a drag follows the pointer outside the
+// window and back.
+//
 // The skinned frame: the native window's caption is removed (StyleWithoutCaption), the
 // layout's "caption" band moves the window and "sizebox" edges size it; a layered window
 // gets a drop shadow unless the layout says shadowattached="false".
@@ -81,6 +85,8 @@ class WindowImplBase : public Window {
   void PostCloseWithCode(UINT code);
 
  private:
+  // Calls the OnWm... handler of `message`, then the kit's own handling unless handled.
+  LRESULT RouteSingleMessage(UINT message, WPARAM wparam, LPARAM lparam);
   void LoadLayout();
   void WireBuiltInButtons();
   void SyncMaxRestoreButtons();

@@ -2,10 +2,13 @@
 
 #include <ole2.h>
 
+#include <cassert>
 #include <utility>
 
 #include "base/at_exit.h"
+#include "base/thread/thread_name.h"
 #include "base/thread/thread_registry.h"
+#include "base/win/sent_message_wait.h"
 
 namespace {
 
@@ -43,7 +46,14 @@ AsyncModalRunner::~AsyncModalRunner() {
   PostQuitOnce();
   window_.reset();
   start_event_.reset();
-  if (has_handle()) Join();
+  JoinThread();
+}
+
+void AsyncModalRunner::JoinThread() {
+  if (!has_handle()) return;
+  if (thread_id() == GetCurrentThreadId()) return;  // never wait for oneself
+  if (!nbase::WaitAnsweringSentMessages(thread_handle())) Terminate();
+  Join();  // the thread has ended: closes the handle at once
 }
 
 void AsyncModalRunner::SetWindow(ModalWndBase* window) { window_.reset(window); }
@@ -61,6 +71,9 @@ bool AsyncModalRunner::Start() {
 }
 
 void AsyncModalRunner::ThreadBody() {
+#if MODAL_WND_ADDON_BUILD
+  nbase::NameThreadForDebugger(GetCurrentThreadId(), "AsyncModalRunner");
+#endif
   ScopedOleInitialize ole;
   // The thread's message queue exists before anyone can post WM_QUIT to it.
   MSG msg;
@@ -84,12 +97,20 @@ bool AsyncModalRunnerManager::DoModalAsync(ModalWndBase* window) {
     Lock lock(section_);
     runners_.push_back(runner);
   }
+#if MODAL_WND_ADDON_BUILD
+  assert(!runner->is_running());
+#endif
   runner->SetWindow(window);
   return runner->Start();
 }
 
 void AsyncModalRunnerManager::OnRunnerFinished(AsyncModalRunner* runner) {
+#if MODAL_WND_ADDON_BUILD
+  nbase::ThreadRegistry::PostTaskToThread(kModalWndUiThread,
+                                          ToWeakCallback([this, runner] { RemoveRunner(runner); }));
+#else
   nbase::ThreadRegistry::PostTaskToThread(kModalWndUiThread, [this, runner] { RemoveRunner(runner); });
+#endif
 }
 
 void AsyncModalRunnerManager::RemoveRunner(AsyncModalRunner* runner) {
@@ -114,9 +135,7 @@ void AsyncModalRunnerManager::CancelAllRunners() {
     taken.swap(runners_);
   }
   for (auto& runner : taken) runner->PostQuitOnce();
-  for (auto& runner : taken) {
-    if (runner->has_handle()) runner->Join();
-  }
+  for (auto& runner : taken) runner->JoinThread();
   taken.clear();
 }
 
@@ -125,6 +144,12 @@ size_t AsyncModalRunnerManager::RunnerCount() {
   return runners_.size();
 }
 
+#if MODAL_WND_ADDON_BUILD
+AsyncModalRunnerManager* SharedRunnerManager() {
+  static AsyncModalRunnerManager manager;  // thread-safe one-time construction
+  return &manager;
+}
+#else
 AsyncModalRunnerManager* SharedRunnerManager() {
   // 0: none, 1: being made by another thread, otherwise the manager.
   static volatile LONG_PTR word = 0;
@@ -143,3 +168,4 @@ AsyncModalRunnerManager* SharedRunnerManager() {
   while (word == 1) Sleep(0);
   return reinterpret_cast<AsyncModalRunnerManager*>(word);
 }
+#endif

@@ -8,9 +8,16 @@
 // AsyncModalRunnerManager: keeps the runners of the process. DoModalAsync and RemoveRunner
 // run on the UI thread (kModalWndUiThread: 1 in the programs, 0 in the capture addon),
 // OnRunnerFinished on the runner's thread, CancelAllRunners when the manager goes (at the
-// program's exit, from the exit-callback registry). The list is guarded by one lock; a
-// runner's last reference is always dropped outside it, since its destructor waits for its
-// thread.
+// program's exit, from the exit-callback registry) or when a UI thread ends its dialogs.
+// The list is guarded by one lock; a runner's last reference is always dropped outside it,
+// since its destructor waits for its thread. Waiting for a runner's thread answers the
+// messages it sends meanwhile (a closing dialog re-enables its owner window on the waiting
+// thread), so ending a dialog from its owner's thread does not deadlock.
+//
+// The capture addon's build (MODAL_WND_ADDON_BUILD): each runner thread names itself
+// "AsyncModalRunner" for debuggers before it reports its start; the manager hands out weak
+// callbacks (a removal posted after the manager is gone does nothing); SharedRunnerManager
+// is one static object.
 #pragma once
 
 #include <windows.h>
@@ -18,6 +25,7 @@
 #include <list>
 #include <memory>
 
+#include "base/callback/weak_callback.h"
 #include "base/thread/thread.h"
 #include "base/win/scoped_handle.h"
 #include "modal_wnd_base.h"
@@ -46,6 +54,9 @@ class AsyncModalRunner : public nbase::Thread {
   bool is_running() const { return is_running_; }
   // Posts WM_QUIT to the thread once (ends the dialog's own message loop).
   void PostQuitOnce();
+  // Waits for the thread (answering what it sends to this thread's windows meanwhile) and
+  // forgets it; a wait that fails terminates the thread.
+  void JoinThread();
 
  protected:
   void ThreadBody() override;
@@ -58,7 +69,11 @@ class AsyncModalRunner : public nbase::Thread {
   std::unique_ptr<ModalWndBase> window_;
 };
 
-class AsyncModalRunnerManager : public AsyncModalRunner::Delegate {
+class AsyncModalRunnerManager : public AsyncModalRunner::Delegate
+#if MODAL_WND_ADDON_BUILD
+    , public nbase::SupportWeakCallback
+#endif
+{
  public:
   AsyncModalRunnerManager();
   ~AsyncModalRunnerManager() override;
@@ -81,5 +96,6 @@ class AsyncModalRunnerManager : public AsyncModalRunner::Delegate {
 };
 
 // The process-wide manager: made on first use (safe against two first uses at once) and
-// deleted by the exit-callback registry (nbase::AtExitManager) at the end of the program.
+// deleted by the exit-callback registry (nbase::AtExitManager) at the end of the program; in
+// the addon's build a static object destroyed when the process ends.
 AsyncModalRunnerManager* SharedRunnerManager();

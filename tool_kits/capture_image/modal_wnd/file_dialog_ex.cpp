@@ -1,6 +1,7 @@
 #include "file_dialog_ex.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cwchar>
 #include <iterator>
 
@@ -14,16 +15,20 @@ CFileDialogEx::CFileDialogEx() {
   save_record.lpstrFilter = filter;
   save_record.lpstrDefExt = default_extension;
   save_record.Flags = OFN_EXPLORER | OFN_EXTENSIONDIFFERENT | OFN_NOCHANGEDIR | OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT;
+#if !MODAL_WND_ADDON_BUILD
   folder_record.pszDisplayName = file;
   folder_record.lpszTitle = L"";
   folder_record.ulFlags = BIF_RETURNONLYFSDIRS | BIF_NEWDIALOGSTYLE;
+#endif
 }
 
+#if !MODAL_WND_ADDON_BUILD
 bool CFileDialogEx::ShowFolderDialogAsync(FileDialogResultCallback callback) {
   callback_ = std::move(callback);
   mode_ = kFileDialogFolder;
   return SharedRunnerManager()->DoModalAsync(this);
 }
+#endif
 
 bool CFileDialogEx::ShowSaveDialogAsync(FileDialogResultCallback callback) {
   callback_ = std::move(callback);
@@ -54,13 +59,17 @@ std::wstring CFileDialogEx::GetSelectedPath() const { return std::wstring(file, 
 
 void CFileDialogEx::SetOwner(HWND owner) {
   save_record.hwndOwner = owner;
+#if !MODAL_WND_ADDON_BUILD
   folder_record.hwndOwner = owner;
+#endif
 }
 
 void CFileDialogEx::SetTitle(const std::wstring& title) {
   title_ = title;
   save_record.lpstrTitle = title_.c_str();
+#if !MODAL_WND_ADDON_BUILD
   folder_record.lpszTitle = title_.c_str();
+#endif
 }
 
 void CFileDialogEx::SetInitialPath(const std::wstring& path) {
@@ -77,7 +86,9 @@ void CFileDialogEx::ShowModalBlocking() {
     nbase::ThreadRegistry::PostTaskToThread(kModalWndUiThread, [callback, ok, path] {
       if (callback) callback(ok, path);
     });
-  } else if (mode_ == kFileDialogFolder) {
+  }
+#if !MODAL_WND_ADDON_BUILD
+  else if (mode_ == kFileDialogFolder) {
     LPITEMIDLIST items = SHBrowseForFolderW(&folder_record);
     wchar_t chosen[260] = {};
     BOOL ok = items && SHGetPathFromIDListW(items, chosen);
@@ -87,4 +98,9 @@ void CFileDialogEx::ShowModalBlocking() {
       if (callback) callback(ok, path);
     });
   }
+#else
+  else {
+    assert(FALSE && "a save dialog is the only mode of this build");
+  }
+#endif
 }

@@ -8,6 +8,7 @@
 // ShowFolderDialogAsync or ShowSaveDialogAsync, which hand it to the shared runner manager:
 // from then on the runner owns it. When the dialog cannot start it is never shown, the
 // callback is never called and the call returns false. Start it on the UI thread.
+// The capture addon's build (MODAL_WND_ADDON_BUILD) has the save dialog only.
 #pragma once
 
 #include <windows.h>
@@ -31,7 +32,9 @@ class CFileDialogEx : public ModalWndBase {
   CFileDialogEx(const CFileDialogEx&) = delete;
   CFileDialogEx& operator=(const CFileDialogEx&) = delete;
 
+#if !MODAL_WND_ADDON_BUILD
   bool ShowFolderDialogAsync(FileDialogResultCallback callback);
+#endif
   bool ShowSaveDialogAsync(FileDialogResultCallback callback);
   // Each entry as description, NUL, pattern, NUL; then a final NUL. The list takes at most
   // 259 characters of the 260-character buffer: the entries that do not fit whole are left
@@ -48,7 +51,9 @@ class CFileDialogEx : public ModalWndBase {
   void SetInitialPath(const std::wstring& path);
 
   OPENFILENAMEW save_record{};
+#if !MODAL_WND_ADDON_BUILD
   BROWSEINFOW folder_record{};
+#endif
   wchar_t default_extension[64] = {};
   wchar_t filter[260] = {};
   wchar_t file[260] = {};

@@ -4,7 +4,8 @@
 // control operations:
 //   ui_test_host.exe <skin root> <layout folder> <layout file> <event file> [plain]
 //   "plain": a window that is not layered (WM_PAINT path); default layered.
-// Event lines: "event <kind> <control name>", "close <wParam>", "gone".
+// Event lines: "event <kind> <control name>" (click, select, unselect, text and value
+// changes), "close <wParam>", "gone".
 #include <windows.h>
 
 #include <memory>
@@ -61,7 +62,7 @@ class DemoWindow : public ui::WindowImplBase {
   bool OnEvent(ui::EventArgs* args) {
     std::wstring name = args->sender ? args->sender->Name() : L"";
     if (args->type == ui::kEventClick || args->type == ui::kEventSelect || args->type == ui::kEventUnSelect ||
-        args->type == ui::kEventTextChange) {
+        args->type == ui::kEventTextChange || args->type == ui::kEventValueChange) {
       Log(L"event " + std::to_wstring(args->type) + L" " + name);
     }
     if (args->type == ui::kEventClick) Act(name);

@@ -66,6 +66,35 @@ TEST(AsyncModalRunner, DestroyingTheManagerEndsOpenDialogs) {
   EXPECT_TRUE(quit_seen.load());
 }
 
+// Stands for a closing system dialog, which re-enables its owner window: a message sent to
+// a window of the thread that waits for the runner.
+struct OwnerTalkingWindow : ModalWndBase {
+  HWND owner;
+  std::atomic<bool>* answered;
+  OwnerTalkingWindow(HWND o, std::atomic<bool>* a) : owner(o), answered(a) {}
+  void ShowModalBlocking() override {
+    MSG msg;
+    while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
+    }
+    DWORD_PTR result = 0;
+    answered->store(SendMessageTimeoutW(owner, WM_NULL, 0, 0, SMTO_BLOCK, 10000, &result) != 0);
+  }
+};
+
+TEST(AsyncModalRunner, EndingADialogFromItsOwnersThreadAnswersWhatItSends) {
+  // Fault: the owner's thread waiting for the runner without answering the messages the
+  // closing dialog sends it: both threads wait for each other (a UI thread that ends its
+  // dialogs at shut-down hangs for good).
+  HWND owner = CreateWindowExW(0, L"STATIC", L"owner", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(owner, nullptr);
+  std::atomic<bool> answered{false};
+  AsyncModalRunnerManager manager;
+  ASSERT_TRUE(manager.DoModalAsync(new OwnerTalkingWindow(owner, &answered)));
+  manager.CancelAllRunners();
+  EXPECT_TRUE(answered.load());  // answered at once, not after the send's time-out
+  DestroyWindow(owner);
+}
+
 using FilterEntries = std::vector<std::pair<std::wstring, std::wstring>>;
 
 // The entries the save dialog reads from a filter list (description and pattern pairs up to

@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# Screen-capture benchmark (figures printed, not a test): from startCapture to the frozen
+# screen shown, what a repaint covers while a selection is dragged, and the send of a
+# full-screen selection, on Xvfb screens of 1280 x 1024 and 3840 x 2160 (wine-test.sh's
+# VELMO_XVFB_SCREEN). Runs the 32-bit build where it starts, else the x86_64 build (and
+# says which).
+# Usage: bench/snapwerk_bench.sh   (BENCH_RUNS, default 5; BENCH_SCREENS, default
+# "1280x1024 3840x2160")
+set -euo pipefail
+repo=$(cd "$(dirname "$0")/.." && pwd)
+source "$repo/scripts/lib/arch-dirs.sh"
+"$repo/scripts/build.sh" >/dev/null
+rm -rf "$repo/build/bench"/*/run
+velmo_pick_runnable_arch "$repo/build/bench" snapwerk_bench
+echo "snapwerk_bench: the $VELMO_RUN_ARCH build"
+build=$VELMO_BUILD_DIR
+tests=$build/src/snapwerk_win/tests
+for screen in ${BENCH_SCREENS:-1280x1024 3840x2160}; do
+  VELMO_XVFB_SCREEN=${screen}x24 "$repo/scripts/wine-test.sh" "snapwerk_bench_$screen" \
+    python3 "$repo/tests/lib/run_js_test.py" "snapwerk_bench_$screen" "$repo/bench/snapwerk/capture_bench.js" \
+    "$VELMO_DIST_DIR/snapwerk.node" "$tests/capture_probe.node" "$tests/screen_pattern.exe" \
+    "$repo/src/snapwerk_win/tests/testkit.js"
+done

@@ -1,0 +1,232 @@
+// capture_probe.node: what the capture tests look at from the JavaScript side.
+//   clipboard()          { formats: [numbers], bitmap: { width, height, pixels: Buffer of
+//                          0xRRGGBB words, top-down } | null, dropFiles: Buffer | null,
+//                          files: [paths through DragQueryFileW] }
+//   setClipboardText(s)  the clipboard holds only the text s (a marker that a capture that
+//                        must not touch the clipboard leaves in place)
+//   clipboardText()      the clipboard's Unicode text, or null
+//   window(cls)          { rect: [l, t, r, b], visible, enabled } of the first top-level
+//                        window of class cls (any process), or null
+//   dialog()             the same for the first visible dialog box (class "#32770"), or null
+//   dialogCount()        this process's dialog boxes, shown or hidden
+//   ansiCodePage()       GetACP()
+#include <windows.h>
+
+#include <shellapi.h>
+
+#include <node_api.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+std::wstring WideArg(napi_env env, napi_value value) {
+  size_t length = 0;
+  napi_get_value_string_utf16(env, value, nullptr, 0, &length);
+  std::u16string text(length + 1, u'\0');
+  napi_get_value_string_utf16(env, value, &text[0], text.size(), &length);
+  text.resize(length);
+  return std::wstring(text.begin(), text.end());
+}
+
+napi_value WideValue(napi_env env, const std::wstring& text) {
+  napi_value value = nullptr;
+  napi_create_string_utf16(env, reinterpret_cast<const char16_t*>(text.data()), text.size(), &value);
+  return value;
+}
+
+napi_value Int(napi_env env, int64_t v) {
+  napi_value value = nullptr;
+  napi_create_int64(env, v, &value);
+  return value;
+}
+
+napi_value Null(napi_env env) {
+  napi_value value = nullptr;
+  napi_get_null(env, &value);
+  return value;
+}
+
+napi_value Bytes(napi_env env, const void* data, size_t size) {
+  napi_value buffer = nullptr;
+  void* copy = nullptr;
+  napi_create_buffer_copy(env, size, data, &copy, &buffer);
+  return buffer;
+}
+
+napi_value BitmapValue(napi_env env, HBITMAP bitmap) {
+  BITMAP info{};
+  if (!GetObjectW(bitmap, sizeof info, &info)) return Null(env);
+  BITMAPINFO header{};
+  header.bmiHeader.biSize = sizeof(header.bmiHeader);
+  header.bmiHeader.biWidth = info.bmWidth;
+  header.bmiHeader.biHeight = -info.bmHeight;
+  header.bmiHeader.biPlanes = 1;
+  header.bmiHeader.biBitCount = 32;
+  header.bmiHeader.biCompression = BI_RGB;
+  std::vector<uint32_t> pixels(static_cast<size_t>(info.bmWidth) * info.bmHeight);
+  HDC dc = GetDC(nullptr);
+  GetDIBits(dc, bitmap, 0, info.bmHeight, pixels.data(), &header, DIB_RGB_COLORS);
+  ReleaseDC(nullptr, dc);
+  for (uint32_t& p : pixels) p &= 0xFFFFFF;
+  napi_value object = nullptr;
+  napi_create_object(env, &object);
+  napi_set_named_property(env, object, "width", Int(env, info.bmWidth));
+  napi_set_named_property(env, object, "height", Int(env, info.bmHeight));
+  napi_set_named_property(env, object, "pixels", Bytes(env, pixels.data(), pixels.size() * 4));
+  return object;
+}
+
+bool OpenClipboardPatiently() {
+  for (int i = 0; i < 50; ++i) {
+    if (OpenClipboard(nullptr)) return true;
+    Sleep(20);
+  }
+  return false;
+}
+
+napi_value Clipboard(napi_env env, napi_callback_info) {
+  napi_value result = nullptr;
+  napi_create_object(env, &result);
+  if (!OpenClipboardPatiently()) return Null(env);
+  napi_value formats = nullptr;
+  napi_create_array(env, &formats);
+  uint32_t n = 0;
+  for (UINT format = EnumClipboardFormats(0); format; format = EnumClipboardFormats(format)) {
+    napi_set_element(env, formats, n++, Int(env, format));
+  }
+  napi_set_named_property(env, result, "formats", formats);
+  HANDLE bitmap = GetClipboardData(CF_BITMAP);
+  napi_set_named_property(env, result, "bitmap", bitmap ? BitmapValue(env, static_cast<HBITMAP>(bitmap)) : Null(env));
+  napi_value files = nullptr;
+  napi_create_array(env, &files);
+  HANDLE drop = GetClipboardData(CF_HDROP);
+  if (drop) {
+    const SIZE_T size = GlobalSize(drop);
+    void* data = GlobalLock(drop);
+    napi_set_named_property(env, result, "dropFiles", data ? Bytes(env, data, size) : Null(env));
+    if (data) GlobalUnlock(drop);
+    const UINT count = DragQueryFileW(static_cast<HDROP>(drop), 0xFFFFFFFF, nullptr, 0);
+    for (UINT i = 0; i < count; ++i) {
+      wchar_t path[1024] = {};
+      DragQueryFileW(static_cast<HDROP>(drop), i, path, 1024);
+      napi_set_element(env, files, i, WideValue(env, path));
+    }
+  } else {
+    napi_set_named_property(env, result, "dropFiles", Null(env));
+  }
+  napi_set_named_property(env, result, "files", files);
+  CloseClipboard();
+  return result;
+}
+
+napi_value SetClipboardText(napi_env env, napi_callback_info info) {
+  size_t argc = 1;
+  napi_value argv[1] = {};
+  napi_get_cb_info(env, info, &argc, argv, nullptr, nullptr);
+  const std::wstring text = WideArg(env, argv[0]);
+  if (!OpenClipboardPatiently()) return Null(env);
+  EmptyClipboard();
+  HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, (text.size() + 1) * sizeof(wchar_t));
+  if (block) {
+    memcpy(GlobalLock(block), text.c_str(), (text.size() + 1) * sizeof(wchar_t));
+    GlobalUnlock(block);
+    if (!SetClipboardData(CF_UNICODETEXT, block)) GlobalFree(block);
+  }
+  CloseClipboard();
+  return nullptr;
+}
+
+napi_value ClipboardText(napi_env env, napi_callback_info) {
+  if (!OpenClipboardPatiently()) return Null(env);
+  napi_value result = Null(env);
+  if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
+    if (auto* text = static_cast<const wchar_t*>(GlobalLock(data))) {
+      result = WideValue(env, text);
+      GlobalUnlock(data);
+    }
+  }
+  CloseClipboard();
+  return result;
+}
+
+napi_value WindowValue(napi_env env, HWND hwnd) {
+  if (!hwnd) return Null(env);
+  RECT r{};
+  GetWindowRect(hwnd, &r);
+  napi_value object = nullptr;
+  napi_create_object(env, &object);
+  napi_value rect = nullptr;
+  napi_create_array_with_length(env, 4, &rect);
+  const LONG parts[] = {r.left, r.top, r.right, r.bottom};
+  for (uint32_t i = 0; i < 4; ++i) napi_set_element(env, rect, i, Int(env, parts[i]));
+  napi_set_named_property(env, object, "rect", rect);
+  napi_value flag = nullptr;
+  napi_get_boolean(env, IsWindowVisible(hwnd) != FALSE, &flag);
+  napi_set_named_property(env, object, "visible", flag);
+  napi_get_boolean(env, IsWindowEnabled(hwnd) != FALSE, &flag);
+  napi_set_named_property(env, object, "enabled", flag);
+  return object;
+}
+
+napi_value Window(napi_env env, napi_callback_info info) {
+  size_t argc = 1;
+  napi_value argv[1] = {};
+  napi_get_cb_info(env, info, &argc, argv, nullptr, nullptr);
+  return WindowValue(env, FindWindowW(WideArg(env, argv[0]).c_str(), nullptr));
+}
+
+BOOL CALLBACK FindVisibleDialog(HWND hwnd, LPARAM found) {
+  wchar_t name[32] = {};
+  GetClassNameW(hwnd, name, 32);
+  if (wcscmp(name, L"#32770") == 0 && IsWindowVisible(hwnd)) {
+    *reinterpret_cast<HWND*>(found) = hwnd;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+napi_value Dialog(napi_env env, napi_callback_info) {
+  HWND found = nullptr;
+  EnumWindows(FindVisibleDialog, reinterpret_cast<LPARAM>(&found));
+  return WindowValue(env, found);
+}
+
+napi_value AnsiCodePage(napi_env env, napi_callback_info) { return Int(env, GetACP()); }
+
+// Counts this process's dialog boxes, shown or hidden (a closed save dialog stays, hidden,
+// until its thread has let go of it).
+BOOL CALLBACK CountOwnDialog(HWND hwnd, LPARAM count) {
+  wchar_t name[32] = {};
+  GetClassNameW(hwnd, name, 32);
+  DWORD pid = 0;
+  GetWindowThreadProcessId(hwnd, &pid);
+  if (pid == GetCurrentProcessId() && wcscmp(name, L"#32770") == 0) ++*reinterpret_cast<int64_t*>(count);
+  return TRUE;
+}
+
+napi_value DialogCount(napi_env env, napi_callback_info) {
+  int64_t count = 0;
+  EnumWindows(CountOwnDialog, reinterpret_cast<LPARAM>(&count));
+  return Int(env, count);
+}
+
+napi_value Init(napi_env env, napi_value exports) {
+  const struct {
+    const char* name;
+    napi_callback callback;
+  } functions[] = {{"clipboard", Clipboard}, {"setClipboardText", SetClipboardText},
+                   {"clipboardText", ClipboardText}, {"window", Window},
+                   {"dialog", Dialog}, {"dialogCount", DialogCount}, {"ansiCodePage", AnsiCodePage}};
+  for (const auto& f : functions) {
+    napi_value fn = nullptr;
+    napi_create_function(env, f.name, NAPI_AUTO_LENGTH, f.callback, nullptr, &fn);
+    napi_set_named_property(env, exports, f.name, fn);
+  }
+  return exports;
+}
+
+}  // namespace
+
+NAPI_MODULE(capture_probe, Init)

@@ -1,0 +1,298 @@
+// Helpers of the snapwerk tests: the addon and the probe addon, the skin beside the addon,
+// the screen pattern, real input through xdotool, the kit's window probe, PNG decoding and
+// waiting for a capture's callback.
+'use strict';
+const assert = require('node:assert');
+const childProcess = require('node:child_process');
+const fs = require('node:fs');
+const path = require('node:path');
+const zlib = require('node:zlib');
+
+const snap = require('./snapwerk.node');
+const probe = require('./capture_probe.node');
+
+// The kit windows describe themselves in this folder (read once by the kit: set before the
+// first window).
+const PROBE_DIR = path.join(__dirname, 'probe');
+fs.mkdirSync(PROBE_DIR, { recursive: true });
+process.env.KIT_UI_PROBE_DIR = PROBE_DIR;
+
+// The skin as the client ships it, copied beside the addon: themes\ and lang\.
+function windowsPath(linuxPath) {
+  return 'Z:' + linuxPath.replace(/\//g, '\\');
+}
+const THEMES = path.join(__dirname, 'themes') + '\\';
+const LANG = path.join(__dirname, 'lang') + '\\';
+if (!fs.existsSync(THEMES)) {
+  const dist = windowsPath(process.env.VELMO_DIST_DIR);
+  fs.cpSync(path.join(dist, 'themes'), THEMES, { recursive: true });
+  fs.cpSync(path.join(dist, 'lang'), LANG, { recursive: true });
+}
+
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+async function waitFor(predicate, what, timeoutMs = 20000) {
+  const end = Date.now() + timeoutMs;
+  for (;;) {
+    const value = predicate();
+    if (value) return value;
+    if (Date.now() > end) throw new Error(`timed out waiting for ${what}`);
+    await sleep(100);
+  }
+}
+
+// Real input: xdotool on the Linux side of Wine, one gesture per call. Arguments are
+// xdotool's own, several commands chained. Wine's "start /unix" does not wait for the Linux
+// program, so the call waits for a file that the shell writes when xdotool has ended: one
+// gesture never overlaps the next.
+const WORK = process.env.VELMO_TEST_WORK;  // the test's scratch folder (Linux path)
+let gestures = 0;
+function blockFor(ms) {
+  Atomics.wait(new Int32Array(new SharedArrayBuffer(4)), 0, 0, ms);
+}
+function xdo(...args) {
+  const done = `${WORK}/xdo-${process.pid}-${++gestures}`;
+  const quoted = args.map((a) => `'${String(a).replace(/'/g, "'\\''")}'`).join(' ');
+  const result = childProcess.spawnSync('C:\\windows\\system32\\start.exe',
+    ['/unix', '/bin/sh', '-c', `xdotool ${quoted}; echo $? > '${done}'`], { timeout: 60000, windowsHide: true });
+  assert.strictEqual(result.status, 0, `start xdotool ${args.join(' ')}`);
+  const end = Date.now() + 30000;
+  const doneWindows = windowsPath(done);
+  while (!fs.existsSync(doneWindows)) {
+    if (Date.now() > end) throw new Error(`xdotool ${args.join(' ')} did not end`);
+    blockFor(20);
+  }
+  blockFor(20);  // the shell has written the status by now
+  assert.strictEqual(fs.readFileSync(doneWindows, 'utf8').trim(), '0', `xdotool ${args.join(' ')}`);
+  return fs.statSync(doneWindows).mtimeMs;  // when the gesture ended (wall clock)
+}
+
+function drag(x1, y1, x2, y2) {
+  const mx = Math.round((x1 + x2) / 2);
+  const my = Math.round((y1 + y2) / 2);
+  return xdo('mousemove', x1, y1, 'sleep', 0.15, 'mousedown', 1, 'sleep', 0.15, 'mousemove', mx, my, 'sleep', 0.15,
+      'mousemove', x2, y2, 'sleep', 0.15, 'mouseup', 1, 'sleep', 0.1);
+}
+
+function doubleClick(x, y) {
+  return xdo('mousemove', x, y, 'sleep', 0.15, 'click', '--repeat', 2, '--delay', 80, 1);
+}
+
+function click(x, y, button = 1) {
+  xdo('mousemove', x, y, 'sleep', 0.15, 'click', button);
+}
+
+function key(name) {
+  xdo('key', name);
+}
+
+// The screen pattern painter (a window under the capture window) and the colour it paints
+// at screen (x, y).
+function startPattern() {
+  const ready = path.join(__dirname, `pattern-ready-${process.pid}-${Date.now()}`);
+  const child = childProcess.spawn(path.join(__dirname, 'screen_pattern.exe'), [ready], { stdio: 'ignore' });
+  return { child, ready };
+}
+async function patternShown(pattern) {
+  await waitFor(() => fs.existsSync(pattern.ready), 'the screen pattern');
+}
+function patternAt(x, y) {
+  return ((x & 0xff) << 16) | ((y & 0xff) << 8) | ((Math.floor(x / 256) * 40 + Math.floor(y / 256) * 7) & 0xff);
+}
+
+// The newest live probe record of a kit window of class `cls`, or null.
+function probeWindow(cls) {
+  let best = null;
+  for (const name of fs.readdirSync(PROBE_DIR)) {
+    if (!name.endsWith('.json')) continue;
+    let record;
+    try {
+      record = JSON.parse(fs.readFileSync(path.join(PROBE_DIR, name), 'utf8'));
+    } catch (e) {
+      continue;  // being replaced
+    }
+    if (record.class === cls && record.alive && record.visible && (!best || record.hwnd > best.hwnd)) best = record;
+  }
+  return best;
+}
+
+function control(window, name) {
+  const found = window.controls.find((c) => c.name === name);
+  assert.ok(found, `control ${name}`);
+  return found;
+}
+
+function centre(rect) {
+  return [Math.floor((rect[0] + rect[2]) / 2), Math.floor((rect[1] + rect[3]) / 2)];
+}
+
+// Starts a capture and returns { calls, times, done }: the callback's calls, when each came
+// (wall clock), and a promise of the first one.
+function startCapture(saveDir, sendInfo = '') {
+  const calls = [];
+  const times = [];
+  let resolveDone;
+  const done = new Promise((resolve) => { resolveDone = resolve; });
+  snap.startCapture(saveDir, sendInfo, (ok, file) => {
+    times.push(Date.now());
+    calls.push([ok, file]);
+    resolveDone([ok, file]);
+  });
+  return { calls, times, done };
+}
+
+async function captureShown() {
+  const window = await waitFor(() => {
+    const w = probeWindow('CaptureWindow');
+    return w && w.paints > 0 && w.rect[2] - w.rect[0] > 100 ? w : null;
+  }, 'the capture window');
+  await sleep(300);  // its pixels reach the X screen a moment after the paint
+  return window;
+}
+
+async function captureGone() {
+  await waitFor(() => !probe.window('CaptureWindow'), 'the capture window gone');
+}
+
+// A minimal PNG decoder for what GDI+ writes: 8-bit RGB or RGBA, not interlaced.
+function decodePng(buffer) {
+  assert.strictEqual(buffer.toString('latin1', 1, 4), 'PNG');
+  let offset = 8;
+  let width = 0;
+  let height = 0;
+  let channels = 0;
+  const data = [];
+  while (offset < buffer.length) {
+    const length = buffer.readUInt32BE(offset);
+    const type = buffer.toString('latin1', offset + 4, offset + 8);
+    const body = buffer.subarray(offset + 8, offset + 8 + length);
+    if (type === 'IHDR') {
+      width = body.readUInt32BE(0);
+      height = body.readUInt32BE(4);
+      assert.strictEqual(body[8], 8, 'bit depth');
+      channels = { 2: 3, 6: 4 }[body[9]];
+      assert.ok(channels, `colour type ${body[9]}`);
+      assert.strictEqual(body[12], 0, 'interlace');
+    } else if (type === 'IDAT') {
+      data.push(body);
+    }
+    offset += 12 + length;
+  }
+  const raw = zlib.inflateSync(Buffer.concat(data));
+  const stride = width * channels;
+  const rows = Buffer.alloc(stride * height);
+  let prev = Buffer.alloc(stride);
+  for (let y = 0; y < height; y++) {
+    const filter = raw[y * (stride + 1)];
+    const line = raw.subarray(y * (stride + 1) + 1, (y + 1) * (stride + 1));
+    const out = rows.subarray(y * stride, (y + 1) * stride);
+    for (let i = 0; i < stride; i++) {
+      const a = i >= channels ? out[i - channels] : 0;
+      const b = prev[i];
+      const c = i >= channels ? prev[i - channels] : 0;
+      let v = line[i];
+      if (filter === 1) v += a;
+      else if (filter === 2) v += b;
+      else if (filter === 3) v += (a + b) >> 1;
+      else if (filter === 4) {
+        const p = a + b - c;
+        const pa = Math.abs(p - a);
+        const pb = Math.abs(p - b);
+        const pc = Math.abs(p - c);
+        v += pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
+      }
+      out[i] = v & 0xff;
+    }
+    prev = out;
+  }
+  const pixels = new Uint32Array(width * height);
+  for (let i = 0; i < width * height; i++) {
+    pixels[i] = (rows[i * channels] << 16) | (rows[i * channels + 1] << 8) | rows[i * channels + 2];
+  }
+  return { width, height, pixels };
+}
+
+// The first pixel of `image` (at screen offset left, top) that differs from the pattern.
+function patternMismatch(image, left, top) {
+  for (let y = 0; y < image.height; y++) {
+    for (let x = 0; x < image.width; x++) {
+      const want = patternAt(left + x, top + y);
+      const got = image.pixels[y * image.width + x];
+      if (got !== want) return `(${x}, ${y}): ${got.toString(16)} instead of ${want.toString(16)}`;
+    }
+  }
+  return null;
+}
+
+module.exports = {
+  snap, probe, THEMES, LANG, PROBE_DIR, sleep, waitFor, xdo, drag, doubleClick, click, key, startPattern,
+  patternShown, patternAt, probeWindow, control, centre, startCapture, captureShown, captureGone, decodePng,
+  patternMismatch,
+};
+
+// Files directly in `folder` (no sub-folders), or [] when it does not exist.
+function filesIn(folder) {
+  if (!fs.existsSync(folder)) return [];
+  return fs.readdirSync(folder).filter((name) => fs.statSync(path.join(folder, name)).isFile());
+}
+
+// Waits `ms` more and checks that the callback was called exactly once with `expected`.
+async function expectOneCall(capture, expected, what, ms = 400) {
+  const first = await Promise.race([capture.done, sleep(30000).then(() => 'no callback')]);
+  await sleep(ms);
+  assert.deepStrictEqual(first, expected, what);
+  assert.strictEqual(capture.calls.length, 1, `${what}: calls ${JSON.stringify(capture.calls)}`);
+}
+
+// Clicks the centre of a named control of the capture window once it shows and stays put:
+// the probe describes the window as it was last painted, and a control placed by the input
+// just before moves only with the next paint.
+async function clickControl(name) {
+  let last = null;
+  const rect = await waitFor(() => {
+    const window = probeWindow('CaptureWindow');
+    const found = window && window.controls.find((c) => c.name === name && c.shown);
+    const now = found ? JSON.stringify(found.rect) : null;
+    const stable = now && now === last;
+    last = now;
+    return stable ? found.rect : null;
+  }, `the control ${name} in place`);
+  const [x, y] = centre(rect);
+  click(x, y);
+}
+
+// The visible save dialog, once it is up.
+async function dialogShown() {
+  const dialog = await waitFor(() => probe.dialog(), 'the save dialog');
+  await sleep(500);
+  return dialog;
+}
+
+// Waits until the save dialog has gone for good. Under Wine a closed dialog stays, hidden
+// and in the foreground, until its thread lets go of it; meanwhile clicks do not reach the
+// capture window.
+async function dialogGone() {
+  await waitFor(() => probe.dialogCount() === 0, 'the save dialog gone');
+}
+
+// Registers node:test hooks around a test file: the screen pattern before its first test
+// (and, with `init`, the UI thread), and after the last one cleanup and the pattern's end.
+function usePattern(test, { init = false } = {}) {
+  let pattern;
+  test.before(async () => {
+    pattern = startPattern();
+    await patternShown(pattern);
+    if (init) snap.initCapture(THEMES, LANG);
+  });
+  test.after(() => {
+    snap.cleanupCapture();
+    pattern.child.kill();
+  });
+}
+
+module.exports.usePattern = usePattern;
+module.exports.dialogGone = dialogGone;
+module.exports.filesIn = filesIn;
+module.exports.expectOneCall = expectOneCall;
+module.exports.clickControl = clickControl;
+module.exports.dialogShown = dialogShown;

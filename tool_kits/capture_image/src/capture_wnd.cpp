@@ -1,0 +1,105 @@
+// CaptureWindow: set-up, screen grab, control factory and the end of a capture.
+#include "capture_wnd.h"
+
+#include <vector>
+
+#include "base/util/file_util.h"
+#include "capture_files.h"
+#include "capture_manager.h"
+#include "settle_capture_scale.h"
+#include "screen_grab.h"
+#include "ui/control/label.h"
+#include "ui/core/image.h"
+#include "ui/core/language_table.h"
+#include "ui_capture_edit.h"
+
+CaptureWindow::CaptureWindow(const std::wstring& save_dir) : save_dir_(save_dir) { SetCaptureScale(100); }
+
+CaptureWindow::~CaptureWindow() {
+  background_writer_.reset();  // the temporary PNG is complete before GDI+ may go
+  // The frozen screen's pixels are large: the cache lets them go with the window.
+  if (!background_path_.empty()) ui::ImageCache::Forget(background_path_);
+}
+
+ui::Control* CaptureWindow::CreateCaptureControl(const std::wstring& tag) {
+  if (tag == L"CaptureEdit") return new CCaptureEdit();
+  return MakePaletteControl(tag);
+}
+
+void CaptureWindow::OnLayoutReady() {
+  BindRootHandler(ToWeakCallback([this](ui::EventArgs* event) { return OnCaptureEvent(event); }));
+  ReadVirtualScreen();
+  SettleCaptureScale();
+  capture_edit_ = LookupControlAs<CCaptureEdit>(L"capture_edit");
+  option_names_ = {L"rectangle_option", L"ellipse_option", L"line_option",  L"brush_option",
+                   L"arrow_option",     L"text_option",    L"mosaic_option", L"gauss_option"};
+  toolbar_button_ = LookupControl(L"toolbar_button");
+  // Without these the selection and the toolbar cannot work: the window is ended at once.
+  usable_ = capture_edit_ && toolbar_button_;
+  if (!usable_) return;
+  AttachPalette();
+  MeasureSendInfo();
+  if (auto* head = LookupControlAs<ui::Label>(L"tip_head")) head->SetLabelText(ui::TextForId(L"STRID_CAPTUREFORM_SIZEINFO"));
+  if (auto* size = LookupControlAs<ui::Label>(L"tip_size")) size->SetLabelText(L"(0*0)");
+  GrabScreen();
+  PlaceToolbars(false);
+  PlaceSizeTip();
+  if (ui::Control* tip = LookupControl(L"size_tip")) tip->SetShown(true);
+  SetWindowLongW(GetHWND(), GWL_EXSTYLE, GetWindowLongW(GetHWND(), GWL_EXSTYLE) | WS_EX_TOOLWINDOW | WS_EX_TOPMOST);
+  MoveWindowTopmost(RECT{screen_left_, screen_top_, screen_left_ + screen_width_, screen_top_ + screen_height_},
+                    SWP_NOACTIVATE);
+  LayoutSelection(selection_);
+  SetForegroundWindow(GetHWND());
+  SetActiveWindow(GetHWND());
+  SetCursor(LoadCursorW(nullptr, IDC_ARROW));
+}
+
+void CaptureWindow::ReadVirtualScreen() {
+  screen_width_ = GetSystemMetrics(SM_CXVIRTUALSCREEN);
+  screen_height_ = GetSystemMetrics(SM_CYVIRTUALSCREEN);
+  screen_left_ = GetSystemMetrics(SM_XVIRTUALSCREEN);
+  screen_top_ = GetSystemMetrics(SM_YVIRTUALSCREEN);
+}
+
+bool CaptureWindow::GrabScreen() {
+  const int scale = CaptureScale();
+  ScreenGrab grab = ::GrabScreen(screen_left_ * scale / 100, screen_top_ * scale / 100, screen_width_ * scale / 100,
+                                 screen_height_ * scale / 100);
+  if (!grab.bitmap) return false;
+  const uint32_t* grabbed = grab.pixels;
+  grab_bitmap_ = std::move(grab.bitmap);
+  if (save_dir_.empty()) return false;  // no file and no background; sends still work
+  std::wstring path = TempCaptureFolder(save_dir_);
+  if (!nbase::FolderExists(path)) nbase::MakeFolderPath(path);
+  path += L"capture.png";
+  // The background's own copy (the grab itself gets the annotations when a capture is sent),
+  // opaque as the screen is.
+  std::vector<uint32_t> pixels(static_cast<size_t>(grab.width) * grab.height);
+  for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = grabbed[i] | 0xFF000000u;
+  std::shared_ptr<ui::Image> screen = ui::Image::FromPixels(grab.width, grab.height, std::move(pixels));
+  ui::Control* background = LookupControl(L"bg_panel");
+  if (!screen || !background) return false;
+  // The frozen screen shows from the pixels at hand, under the name of the file that holds
+  // it: the window does not wait for the PNG encoder.
+  background->SetBackgroundImage(path, screen);
+  background_path_ = path;
+  background_writer_ = std::make_unique<BackgroundPngWriter>(screen, path); 
+  return true;
+}
+
+void CaptureWindow::ShowOnTop() {
+  RECT unchanged{};
+  MoveWindowTopmost(unchanged, SWP_NOSIZE | SWP_NOMOVE);
+  SetForegroundWindow(GetHWND());
+  SetActiveWindow(GetHWND());
+}
+
+void CaptureWindow::OnWindowGone(HWND hwnd) {
+
+  const std::wstring path = result_path_;
+  if (CaptureManager::Completion completion = CaptureManager::Instance().EndCapture()) {
+    completion(!path.empty(), path);
+  }
+  WindowImplBase::OnWindowGone(hwnd);
+  delete this;
+}
