@@ -2,7 +2,8 @@
 #   OUT        the archive to write
 #   SEVEN_ZIP  Debian's 7-Zip command (7zz or 7z)
 #   PAYLOAD    empty: pack FILES; a .7z file: take it as it is; a folder: pack its contents
-#   FILES_LIST a file naming, one a line, the files of the default payload (flat, in the root)
+#   FILES_LIST a file naming, one a line, the files and folders of the default payload (each
+#              copied into the root)
 #   STAGE      scratch folder for the default payload
 # Packing: 7z, LZMA2, BCJ on the executables (7-Zip detects them; level 7 keeps the
 # filter at BCJ, higher levels switch to BCJ2), solid.
