@@ -22,10 +22,11 @@ test('the host waits for its capture\'s result and no longer', async () => {
   const exited = new Promise((resolve) => child.on('exit', (code) => resolve(code)));
   const childOutput = () => fs.readFileSync(outputPath, 'utf8');
   try {
-    await kit.captureShown();
+    // Fault: nothing holds the host's event loop while a result is pending (it ends).
+    const ended = () => assert.fail(`the host ended with its capture pending\n${childOutput()}`);
+    await Promise.race([kit.captureShown(), exited.then(ended)]);
     await kit.sleep(1500);
-    // Fault: nothing holds the host's event loop while a result is pending (it has ended).
-    assert.strictEqual(child.exitCode, null, `the host ended with the capture open\n${childOutput()}`);
+    if (child.exitCode !== null) ended();
     kit.key('Escape');
     // Faults: the host held after the result (a hold or reference never let go, such as
     // the refused capture's), or stuck in its teardown with the UI thread running.
