@@ -102,7 +102,7 @@ void Teardown() {
 Napi::Object InitModule(Napi::Env env, Napi::Object exports) {
   if (!node_util::node_async_call::create(env)) return Napi::Object();
   // Added after the bridge's thread-safe function, so it runs before that function's own
-  // clean-up (hooks run last-in first).
+  // clean-up (hooks run last-in first). Adding a hook fails only for a null one.
   env.AddCleanupHook(Teardown);
   const struct {
     const char* name;
