@@ -10,7 +10,7 @@
 // A BaseCallback is owned through shared pointers; any thread may copy or drop them.
 #pragma once
 
-#include <node_api.h>
+#include <napi.h>
 
 #include <memory>
 #include <string>
@@ -18,10 +18,18 @@
 namespace node_util {
 
 class BaseCallback {
+  struct Key {  // only Create makes one
+    explicit Key() = default;
+  };
+  class References;
+
  public:
   // JavaScript thread. `receiver` may be any value; only an object is held (otherwise the
-  // call gets undefined as `this`). Null when the function cannot be referenced.
-  static std::shared_ptr<BaseCallback> Create(napi_env env, napi_value function, napi_value receiver);
+  // call gets undefined as `this`). Null, with nothing pending, when the function cannot be
+  // referenced.
+  static std::shared_ptr<BaseCallback> Create(const Napi::Function& function, const Napi::Value& receiver);
+
+  BaseCallback(Key, std::unique_ptr<References> references);
   ~BaseCallback();
   BaseCallback(const BaseCallback&) = delete;
   BaseCallback& operator=(const BaseCallback&) = delete;
@@ -29,16 +37,9 @@ class BaseCallback {
   // JavaScript thread: calls the function with (ok, text) once; later calls do nothing. An
   // exception the function throws goes to the host's uncaught-exception handling.
   void Invoke(bool ok, const std::wstring& text);
-  bool HoldsReferences() const { return function_ != nullptr; }
 
  private:
-  BaseCallback(napi_env env, napi_ref function, napi_ref receiver);
-  // Releases the references now (JavaScript thread).
-  void ReleaseReferences();
-
-  napi_env env_;
-  napi_ref function_;
-  napi_ref receiver_;
+  std::unique_ptr<References> references_;  // null once the call was made
 };
 
 // Any thread: posts a task that calls `callback` with (ok, text) on the JavaScript thread.

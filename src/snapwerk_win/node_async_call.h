@@ -9,10 +9,7 @@
 // nothing pending can end.
 #pragma once
 
-#include <node_api.h>
-
-#include <functional>
-#include <memory>
+#include <napi.h>
 
 #include "task_queue.h"
 
@@ -23,9 +20,10 @@ class node_async_call {
   using Task = TaskQueue::Task;
 
   // JavaScript thread, once per process: builds the bridge and makes it the instance.
-  // False when Node-API refuses the thread-safe function.
-  static bool create(napi_env env);
-  // Stops and releases the instance (JavaScript thread); later posts return -1.
+  // False when Node-API refuses the thread-safe function (its error is then pending).
+  static bool create(Napi::Env env);
+  // Stops and releases the instance (JavaScript thread); later posts return -1. Tasks still
+  // queued are destroyed unrun, while the instance still answers OnJavaScriptThread.
   static void destroy();
   // Any thread: 0 when queued and the wake-up requested, -1 when there is no bridge, it is
   // stopped (nothing queued) or the wake-up failed (queued for the next one).
@@ -34,13 +32,8 @@ class node_async_call {
   // JavaScript thread: counts the deliveries the addon waits for; while any is pending the
   // host's event loop stays alive.
   static void KeepLoopAlive(bool keep);
-  // True on the thread that created the bridge.
+  // True on the thread that created the bridge, while it exists.
   static bool OnJavaScriptThread();
-  static napi_env Env();
-
- private:
-  class ThreadSafeWaker;
-  static void on_async(napi_env env, napi_value js_callback, void* context, void* data);
 };
 
 }  // namespace node_util

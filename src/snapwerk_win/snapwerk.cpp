@@ -7,7 +7,7 @@
 //   isCaptureTracking()                    whether a capture window is open.
 // A wrong number of arguments throws a TypeError "参数数量错误"; an argument of the wrong
 // kind makes the function return undefined without effect.
-#include <node_api.h>
+#include <napi.h>
 
 #include <memory>
 #include <string>
@@ -25,61 +25,45 @@ namespace {
 
 constexpr char kArgumentCountError[] = "参数数量错误";
 
-struct CallInfo {
-  size_t argc = 0;
-  napi_value argv[4] = {};
-  napi_value receiver = nullptr;
-};
-
-CallInfo ReadCall(napi_env env, napi_callback_info info) {
-  CallInfo call;
-  call.argc = 4;
-  if (napi_get_cb_info(env, info, &call.argc, call.argv, &call.receiver, nullptr) != napi_ok) call.argc = 0;
-  return call;
-}
-
-bool CountIs(napi_env env, const CallInfo& call, size_t count) {
-  if (call.argc == count) return true;
-  napi_throw_type_error(env, nullptr, kArgumentCountError);
+bool CountIs(const Napi::CallbackInfo& info, size_t count) {
+  if (info.Length() == count) return true;
+  Napi::TypeError::New(info.Env(), kArgumentCountError).ThrowAsJavaScriptException();
   return false;
 }
 
-bool ReadText(napi_env env, napi_value value, std::wstring* text) {
+bool ReadText(const Napi::Value& value, std::wstring* text) {
   std::string utf8;
-  if (ReadUtf8Arg(env, value, &utf8) != 0) return false;
+  if (ReadUtf8Arg(value, &utf8) != 0) return false;
   *text = nbase::UTF8ToUTF16(utf8);
   return true;
 }
 
 // The first two arguments as texts; false (at the first that is not a string) otherwise.
-bool ReadFirstTwoTexts(napi_env env, const CallInfo& call, std::wstring* first, std::wstring* second) {
-  return ReadText(env, call.argv[0], first) && ReadText(env, call.argv[1], second);
+bool ReadFirstTwoTexts(const Napi::CallbackInfo& info, std::wstring* first, std::wstring* second) {
+  return ReadText(info[0], first) && ReadText(info[1], second);
 }
 
-napi_value InitCapture(napi_env env, napi_callback_info info) {
-  const CallInfo call = ReadCall(env, info);
-  if (!CountIs(env, call, 2)) return nullptr;
+Napi::Value InitCapture(const Napi::CallbackInfo& info) {
+  if (!CountIs(info, 2)) return Napi::Value();
   std::wstring themes;
   std::wstring language;
-  if (!ReadFirstTwoTexts(env, call, &themes, &language)) return nullptr;
+  if (!ReadFirstTwoTexts(info, &themes, &language)) return Napi::Value();
   Snapwerk::CMainThread& thread = Snapwerk::MainThreadObject();
   // While the thread runs the new folders wait for its next start.
   thread.SetFolders(themes, language);
   thread.StartThread(&Snapwerk::MessageDispatcher());
-  return nullptr;
+  return Napi::Value();
 }
 
-napi_value StartCapture(napi_env env, napi_callback_info info) {
-  const CallInfo call = ReadCall(env, info);
-  if (!CountIs(env, call, 3)) return nullptr;
+Napi::Value StartCapture(const Napi::CallbackInfo& info) {
+  if (!CountIs(info, 3)) return Napi::Value();
   std::wstring save_dir;
   std::wstring send_info;
-  if (!ReadFirstTwoTexts(env, call, &save_dir, &send_info)) return nullptr;
-  napi_valuetype kind = napi_undefined;
-  if (napi_typeof(env, call.argv[2], &kind) != napi_ok || kind != napi_function) return nullptr;
+  if (!ReadFirstTwoTexts(info, &save_dir, &send_info)) return Napi::Value();
+  if (!info[2].IsFunction()) return Napi::Value();
   std::shared_ptr<node_util::BaseCallback> callback =
-      node_util::BaseCallback::Create(env, call.argv[2], call.receiver);
-  if (!callback) return nullptr;
+      node_util::BaseCallback::Create(info[2].As<Napi::Function>(), info.This());
+  if (!callback) return Napi::Value();
   CaptureManager::Completion completion = [callback](bool ok, const std::wstring& path) {
     node_util::PostBaseCallback(callback, ok, path);
   };
@@ -90,40 +74,39 @@ napi_value StartCapture(napi_env env, napi_callback_info info) {
       [completion = std::move(completion), save_dir = std::move(save_dir), send_info = std::move(send_info)]() mutable {
         CaptureManager::Instance().OpenCaptureWindow(std::move(completion), save_dir, send_info);
       });
-  return nullptr;
+  return Napi::Value();
 }
 
-napi_value CleanupCapture(napi_env env, napi_callback_info) {
+Napi::Value CleanupCapture(const Napi::CallbackInfo&) {
   Snapwerk::CMainThread& thread = Snapwerk::MainThreadObject();
-  if (!thread.IsRunning()) return nullptr;
+  if (!thread.IsRunning()) return Napi::Value();
   if (CaptureManager::Completion completion = CaptureManager::Instance().EndCapture()) {
     completion(false, std::wstring());  // posts: the callback runs on a later turn
   }
   thread.StopThread();
-  return nullptr;
+  return Napi::Value();
 }
 
-napi_value IsCaptureTracking(napi_env env, napi_callback_info info) {
-  const CallInfo call = ReadCall(env, info);
-  if (!CountIs(env, call, 0)) return nullptr;
-  napi_value result = nullptr;
-  napi_get_boolean(env, CaptureManager::Instance().IsCapturing(), &result);
-  return result;
+Napi::Value IsCaptureTracking(const Napi::CallbackInfo& info) {
+  if (!CountIs(info, 0)) return Napi::Value();
+  return Napi::Boolean::New(info.Env(), CaptureManager::Instance().IsCapturing());
 }
 
 // The host tears the module's environment down (its exit): the UI thread ends first, so
 // that nothing posts to the bridge once it is shut.
-void Teardown(void*) {
+void Teardown() {
   Snapwerk::MainThreadObject().StopThread();
   node_util::node_async_call::destroy();
 }
 
-napi_value InitModule(napi_env env, napi_value exports) {
-  if (!node_util::node_async_call::create(env)) return nullptr;
-  napi_add_env_cleanup_hook(env, Teardown, nullptr);
+Napi::Object InitModule(Napi::Env env, Napi::Object exports) {
+  if (!node_util::node_async_call::create(env)) return Napi::Object();
+  // Added after the bridge's thread-safe function, so it runs before that function's own
+  // clean-up (hooks run last-in first). Adding a hook fails only for a null one.
+  env.AddCleanupHook(Teardown);
   const struct {
     const char* name;
-    napi_callback callback;
+    Napi::Function::Callback callback;
   } functions[] = {
       {"initCapture", InitCapture},
       {"cleanupCapture", CleanupCapture},
@@ -131,15 +114,12 @@ napi_value InitModule(napi_env env, napi_value exports) {
       {"isCaptureTracking", IsCaptureTracking},
   };
   for (const auto& function : functions) {
-    napi_value value = nullptr;
-    if (napi_create_function(env, function.name, NAPI_AUTO_LENGTH, function.callback, nullptr, &value) != napi_ok ||
-        napi_set_named_property(env, exports, function.name, value) != napi_ok) {
-      return nullptr;
-    }
+    Napi::Function value = Napi::Function::New(env, function.callback, function.name);
+    if (env.IsExceptionPending() || !exports.Set(function.name, value)) return Napi::Object();
   }
   return exports;
 }
 
 }  // namespace
 
-NAPI_MODULE(snapwerk, InitModule)
+NODE_API_MODULE(snapwerk, InitModule)
