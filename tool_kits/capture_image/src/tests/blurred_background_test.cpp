@@ -1,7 +1,6 @@
 // Invariants of the surface's copies of the picture: a copy lines up pixel for pixel with the
 // device context from its origin to the clip's right and bottom; a mosaic copy changes only
-// the clip, a blurred one all of it; no copy is made where no DIB can be, and none is handed
-// to a filter then. Strokes of one (level, kind) pair share a copy; another pair, or a plain
+// the clip, a blurred one all of it; no copy is made where no DIB can be. Strokes of one (level, kind) pair share a copy; another pair, or a plain
 // unit in between, makes the next stroke rebuild it.
 #include <gtest/gtest.h>
 
@@ -68,8 +67,9 @@ TEST_F(BlurredBackgroundTest, CopiesLineUpWithTheirSource) {
 }
 
 TEST_F(BlurredBackgroundTest, NoCopyWhereNoDibCanBe) {
-  // Faults: a DIB size that overflows 32 bits (70000 x 70000 x 4 wraps to 2.5 GB), a clip
-  // that ends before the origin taken as a size, a failed DIB handed to the filters.
+  // Faults: a copy (or a crash) for a clip that ends before the origin, for sizes no DIB
+  // holds (70000 x 70000 x 4 bytes do not fit 32 bits; 40000 x 30000 x 4 is 4.8 GB) or
+  // without a device context to copy from.
   BackBuffer source(20, 20);
   for (const RECT& clip : {RECT{0, 0, -1, 10}, RECT{0, 0, 10, -1}, RECT{0, 0, 70000, 70000}, RECT{0, 0, 40000, 30000}}) {
     for (int kind : {kBlurNone, kBlurMosaic, kBlurGauss}) {
