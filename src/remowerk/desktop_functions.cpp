@@ -23,6 +23,20 @@ uint32_t ReadU32(const BufferArg& buffer) {
   return value;
 }
 
+using SessionFileCall = SLBOOL(SLAPI*)(SLHANDLE, SLSESSION, const char*);
+
+// (remote, session, file path) in, the vendor's answer out: recording and screenshots.
+Napi::Value CallWithSessionFile(const Napi::CallbackInfo& info, SessionFileCall call) {
+  ArgReader args(info);
+  SLHANDLE remote;
+  uint32_t session;
+  std::string path;
+  if (!args.CountIs(3) || !ReadSession(args, &remote, &session) || !args.Text(2, &path)) {
+    return Napi::Value();
+  }
+  return BoolResult(info.Env(), call(remote, session, path.c_str()));
+}
+
 }  // namespace
 
 Napi::Value SetDesktopSessionPos(const Napi::CallbackInfo& info) {
@@ -74,14 +88,7 @@ Napi::Value GetDesktopSessionOriginSize(const Napi::CallbackInfo& info) {
 }
 
 Napi::Value RemoteDesktopStartRecord(const Napi::CallbackInfo& info) {
-  ArgReader args(info);
-  SLHANDLE remote;
-  uint32_t session;
-  std::string path;
-  if (!args.CountIs(3) || !ReadSession(args, &remote, &session) || !args.Text(2, &path)) {
-    return Napi::Value();
-  }
-  return BoolResult(info.Env(), SLRemoteDesktopStartRecord(remote, session, path.c_str()));
+  return CallWithSessionFile(info, SLRemoteDesktopStartRecord);
 }
 
 Napi::Value RemoteDesktopStopRecord(const Napi::CallbackInfo& info) {
@@ -148,14 +155,7 @@ Napi::Value GetRemoteDesktopCurState(const Napi::CallbackInfo& info) {
 }
 
 Napi::Value RemoteDesktopScreenShot(const Napi::CallbackInfo& info) {
-  ArgReader args(info);
-  SLHANDLE remote;
-  uint32_t session;
-  std::string path;
-  if (!args.CountIs(3) || !ReadSession(args, &remote, &session) || !args.Text(2, &path)) {
-    return Napi::Value();
-  }
-  return BoolResult(info.Env(), SLRemoteDesktopScreenShot(remote, session, path.c_str()));
+  return CallWithSessionFile(info, SLRemoteDesktopScreenShot);
 }
 
 }  // namespace remowerk

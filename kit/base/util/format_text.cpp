@@ -6,7 +6,7 @@
 namespace nbase {
 namespace {
 
-struct Spec {
+struct Directive {
   bool left = false;
   bool zero = false;
   bool plus = false;
@@ -18,32 +18,40 @@ struct Spec {
 
 // Reads a conversion after '%' starting at `i`; returns the index after it, or `npos` when
 // the text ends first.
-size_t ReadSpec(const std::wstring& format, size_t i, Spec* spec) {
+size_t ReadDirective(const std::wstring& format, size_t i, Directive* directive) {
   const size_t n = format.size();
   for (; i < n; ++i) {
     wchar_t c = format[i];
-    if (c == L'-') spec->left = true;
-    else if (c == L'0') spec->zero = true;
-    else if (c == L'+') spec->plus = true;
-    else if (c == L' ') spec->space = true;
-    else if (c == L'#') continue;
-    else break;
+    if (c == L'-')
+      directive->left = true;
+    else if (c == L'0')
+      directive->zero = true;
+    else if (c == L'+')
+      directive->plus = true;
+    else if (c == L' ')
+      directive->space = true;
+    else if (c == L'#')
+      continue;
+    else
+      break;
   }
   for (; i < n && format[i] >= L'0' && format[i] <= L'9'; ++i) {
-    if (spec->width < 100000) spec->width = spec->width * 10 + (format[i] - L'0');
+    if (directive->width < 100000) directive->width = directive->width * 10 + (format[i] - L'0');
   }
   if (i < n && format[i] == L'.') {
-    spec->precision = 0;
+    directive->precision = 0;
     for (++i; i < n && format[i] >= L'0' && format[i] <= L'9'; ++i) {
-      if (spec->precision < 100000) spec->precision = spec->precision * 10 + (format[i] - L'0');
+      if (directive->precision < 100000)
+        directive->precision = directive->precision * 10 + (format[i] - L'0');
     }
   }
-  while (i < n && (format[i] == L'l' || format[i] == L'h' || format[i] == L'L' || format[i] == L'q' ||
-                   format[i] == L'j' || format[i] == L'z' || format[i] == L't' || format[i] == L'I')) {
+  while (i < n &&
+         (format[i] == L'l' || format[i] == L'h' || format[i] == L'L' || format[i] == L'q' ||
+          format[i] == L'j' || format[i] == L'z' || format[i] == L't' || format[i] == L'I')) {
     ++i;
   }
   if (i >= n) return std::wstring::npos;
-  spec->conversion = format[i];
+  directive->conversion = format[i];
   return i + 1;
 }
 
@@ -57,12 +65,14 @@ std::wstring Digits(unsigned long long value, unsigned base, bool upper) {
   return out;
 }
 
-std::wstring Pad(std::wstring body, const std::wstring& sign, const Spec& spec, bool numeric) {
+std::wstring Pad(std::wstring body, const std::wstring& sign, const Directive& directive,
+                 bool numeric) {
   const size_t length = sign.size() + body.size();
-  if (spec.width <= 0 || static_cast<size_t>(spec.width) <= length) return sign + body;
-  const size_t fill = static_cast<size_t>(spec.width) - length;
-  if (spec.left) return sign + body + std::wstring(fill, L' ');
-  if (spec.zero && numeric && spec.precision < 0) return sign + std::wstring(fill, L'0') + body;
+  if (directive.width <= 0 || static_cast<size_t>(directive.width) <= length) return sign + body;
+  const size_t fill = static_cast<size_t>(directive.width) - length;
+  if (directive.left) return sign + body + std::wstring(fill, L' ');
+  if (directive.zero && numeric && directive.precision < 0)
+    return sign + std::wstring(fill, L'0') + body;
   return std::wstring(fill, L' ') + sign + body;
 }
 
@@ -70,31 +80,38 @@ bool IsNumberConversion(wchar_t c) {
   return c == L'd' || c == L'i' || c == L'u' || c == L'x' || c == L'X' || c == L'c';
 }
 
-std::wstring Convert(const Spec& spec, const FormatArg& arg) {
-  if (spec.conversion == L's') {
+std::wstring Convert(const Directive& directive, const FormatArg& arg) {
+  if (directive.conversion == L's') {
     std::wstring text = arg.text();
-    if (spec.precision >= 0 && text.size() > static_cast<size_t>(spec.precision)) text.resize(spec.precision);
-    return Pad(text, L"", spec, false);
+    if (directive.precision >= 0 && text.size() > static_cast<size_t>(directive.precision))
+      text.resize(directive.precision);
+    return Pad(text, L"", directive, false);
   }
-  if (spec.conversion == L'c') return Pad(std::wstring(1, static_cast<wchar_t>(arg.number())), L"", spec, false);
+  if (directive.conversion == L'c')
+    return Pad(std::wstring(1, static_cast<wchar_t>(arg.number())), L"", directive, false);
   long long value = arg.number();
   std::wstring sign;
   std::wstring body;
-  if (spec.conversion == L'd' || spec.conversion == L'i') {
-    unsigned long long magnitude = value < 0 ? 0ull - static_cast<unsigned long long>(value) : value;
-    if (value < 0) sign = L"-";
-    else if (spec.plus) sign = L"+";
-    else if (spec.space) sign = L" ";
+  if (directive.conversion == L'd' || directive.conversion == L'i') {
+    unsigned long long magnitude =
+        value < 0 ? 0ull - static_cast<unsigned long long>(value) : value;
+    if (value < 0)
+      sign = L"-";
+    else if (directive.plus)
+      sign = L"+";
+    else if (directive.space)
+      sign = L" ";
     body = Digits(magnitude, 10, false);
   } else {
     // As printf reads an int argument: a negative value shows its 32-bit two's complement.
-    unsigned long long bits = value < 0 ? static_cast<unsigned long long>(static_cast<uint32_t>(value))
-                                        : static_cast<unsigned long long>(value);
-    body = Digits(bits, spec.conversion == L'u' ? 10 : 16, spec.conversion == L'X');
+    unsigned long long bits = value < 0
+                                  ? static_cast<unsigned long long>(static_cast<uint32_t>(value))
+                                  : static_cast<unsigned long long>(value);
+    body = Digits(bits, directive.conversion == L'u' ? 10 : 16, directive.conversion == L'X');
   }
-  if (spec.precision >= 0 && body.size() < static_cast<size_t>(spec.precision))
-    body.insert(0, static_cast<size_t>(spec.precision) - body.size(), L'0');
-  return Pad(body, sign, spec, true);
+  if (directive.precision >= 0 && body.size() < static_cast<size_t>(directive.precision))
+    body.insert(0, static_cast<size_t>(directive.precision) - body.size(), L'0');
+  return Pad(body, sign, directive, true);
 }
 
 }  // namespace
@@ -118,17 +135,18 @@ std::wstring FormatText(const std::wstring& format, std::initializer_list<Format
       i += 2;
       continue;
     }
-    Spec spec;
-    size_t end = ReadSpec(format, i + 1, &spec);
+    Directive directive;
+    size_t end = ReadDirective(format, i + 1, &directive);
     if (end == std::wstring::npos) {
       out.append(format, i, std::wstring::npos);
       break;
     }
-    const bool wants_text = spec.conversion == L's';
-    const bool wants_number = IsNumberConversion(spec.conversion);
-    const FormatArg* arg = (wants_text || wants_number) && next < pending.size() ? pending[next++] : nullptr;
+    const bool wants_text = directive.conversion == L's';
+    const bool wants_number = IsNumberConversion(directive.conversion);
+    const FormatArg* arg =
+        (wants_text || wants_number) && next < pending.size() ? pending[next++] : nullptr;
     if (arg && arg->is_text() == wants_text) {
-      out += Convert(spec, *arg);
+      out += Convert(directive, *arg);
     } else {
       out.append(format, i, end - i);  // not ours to read: kept as written
     }
