@@ -1,5 +1,7 @@
 #include "screen_grab.h"
 
+#include <optional>
+
 #include "base/win/dib_info.h"
 
 namespace {
@@ -33,8 +35,8 @@ ScreenGrab GrabScreen(int x, int y, int w, int h) {
 }
 
 nbase::win::ScopedBitmap CropBitmap(HBITMAP grab, int x, int y, int w, int h,
-                                    const std::function<bool(HDC)>& draw_on_grab) {
-  if (!grab || w <= 0 || h <= 0) return {};
+                                    const std::function<bool(HDC)>& annotate) {
+  if (!grab || x < 0 || y < 0 || w <= 0 || h <= 0) return {};
   ScopedDisplayDc display(CreateDCW(L"DISPLAY", nullptr, nullptr, nullptr));
   if (!display) return {};
   nbase::win::ScopedMemoryDc source(CreateCompatibleDC(display.get()));
@@ -42,10 +44,27 @@ nbase::win::ScopedBitmap CropBitmap(HBITMAP grab, int x, int y, int w, int h,
   nbase::win::ScopedBitmap crop(CreateCompatibleBitmap(display.get(), w, h));
   if (!source || !target || !crop) return {};
   nbase::win::ScopedSelectObject select_grab(source.get(), grab);
-  if (draw_on_grab && !draw_on_grab(source.get())) return {};
+  HDC picture = source.get();
+  // The annotations go onto a copy of the grab up to the crop's far corner (their blurred
+  // copies read the picture from its origin): the grab stays the frozen screen, so a save
+  // the user cancels, or one that fails, leaves nothing behind to be drawn a second time.
+  nbase::win::ScopedMemoryDc canvas;
+  nbase::win::ScopedBitmap annotated;
+  std::optional<nbase::win::ScopedSelectObject> select_annotated;
+  if (annotate) {
+    BITMAPINFO info = nbase::win::TopDown32BitInfo(x + w, y + h);
+    void* bits = nullptr;
+    canvas.reset(CreateCompatibleDC(display.get()));
+    annotated.reset(CreateDIBSection(display.get(), &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+    if (!canvas || !annotated || !bits) return {};
+    select_annotated.emplace(canvas.get(), annotated.get());
+    if (!BitBlt(canvas.get(), 0, 0, x + w, y + h, source.get(), 0, 0, SRCCOPY)) return {};
+    if (!annotate(canvas.get())) return {};
+    picture = canvas.get();
+  }
   {
     nbase::win::ScopedSelectObject select_crop(target.get(), crop.get());
-    BitBlt(target.get(), 0, 0, w, h, source.get(), x, y, SRCCOPY);
+    BitBlt(target.get(), 0, 0, w, h, picture, x, y, SRCCOPY);
   }
   return crop;
 }

@@ -21,8 +21,9 @@ struct ScreenGrab {
 // grab (no bitmap) when it cannot be made.
 ScreenGrab GrabScreen(int x, int y, int w, int h);
 
-// A new w x h bitmap copied from `grab` at (x, y); `draw_on_grab`, when given, first draws
-// onto the grab itself through a memory context (the annotations). Null when no bitmap can
-// be made, and when `draw_on_grab` returns false (the grab does not show what it must).
+// A new w x h bitmap copied from `grab` at (x, y). `annotate`, when given, draws (the
+// annotations, in the grab's coordinates) onto a copy of the grab first; the grab itself is
+// never changed. Null when no bitmap can be made, and when `annotate` returns false (the
+// picture does not show what it must).
 nbase::win::ScopedBitmap CropBitmap(HBITMAP grab, int x, int y, int w, int h,
-                                    const std::function<bool(HDC)>& draw_on_grab);
+                                    const std::function<bool(HDC)>& annotate);

@@ -1,6 +1,7 @@
-// Invariant: a crop is made only when what had to be drawn onto the grab first was drawn:
-// a send or save never gets a picture whose annotations could not be drawn as the user saw
-// them.
+// Invariants: a crop is made only when the annotations were drawn: a send or save never gets
+// a picture whose annotations could not be drawn as the user saw them; and the annotations
+// never enter the grab itself (the frozen screen), so a cancelled save leaves nothing to be
+// drawn twice.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -19,6 +20,31 @@ TEST(ScreenGrabTest, CropRefusedWhenTheDrawingFails) {
   // Fault: the crop of the clear grab handed on after the annotations failed.
   EXPECT_FALSE(CropBitmap(grab.get(), 8, 8, 32, 16, [&drawn](HDC) { return ++drawn < 0; }));
   EXPECT_EQ(drawn, 2);
+}
+
+COLORREF PixelOf(HBITMAP bitmap, int x, int y) {
+  nbase::win::ScopedMemoryDc dc(CreateCompatibleDC(nullptr));
+  nbase::win::ScopedSelectObject select(dc.get(), bitmap);
+  return GetPixel(dc.get(), x, y);
+}
+
+TEST(ScreenGrabTest, AnnotationsReachTheCropButNeverTheGrab) {
+  ScreenGrab grab = GrabScreen(0, 0, 64, 48);
+  ASSERT_TRUE(grab.bitmap);
+  for (int i = 0; i < grab.width * grab.height; ++i) grab.pixels[i] = 0x00336699;
+  const auto annotate = [](HDC dc) {
+    RECT r{10, 10, 20, 20};  // grab coordinates
+    nbase::win::ScopedGdiObject red(CreateSolidBrush(RGB(255, 0, 0)));
+    return FillRect(dc, &r, static_cast<HBRUSH>(red.get())) != 0;
+  };
+  for (int round = 0; round < 2; ++round) {
+    nbase::win::ScopedBitmap crop = CropBitmap(grab.bitmap.get(), 8, 8, 32, 16, annotate);
+    ASSERT_TRUE(crop);
+    EXPECT_EQ(PixelOf(crop.get(), 2, 2), RGB(255, 0, 0));
+    EXPECT_EQ(PixelOf(crop.get(), 0, 0), RGB(0x33, 0x66, 0x99));
+    // Fault: the rectangle drawn into the frozen screen, there again after a cancelled save.
+    EXPECT_EQ(grab.pixels[10 * grab.width + 10], 0x00336699u) << "round " << round;
+  }
 }
 
 }  // namespace
