@@ -59,6 +59,12 @@ test('rectangle, arrow, text and mosaic reach the sent picture after undo and re
   await chooseTool('rectangle_option', { range: false, colours: true });
   await kit.clickControl('color4');
   await kit.clickControl('brush3');  // pen 8, blur stroke 30
+  // Fault: the strip laid out without room, so clicks pass through its blocks.
+  await kit.waitFor(() => {
+    const window = kit.probeWindow('CaptureWindow');
+    const chosen = (name) => kit.control(window, name).selected;
+    return chosen('color4') && !chosen('color1') && chosen('brush3') && !chosen('brush1');
+  }, 'color4 and brush3 chosen by the clicks');
   kit.drag(120, 120, 220, 200);
 
   await chooseTool('arrow_option', { range: false, colours: true });

@@ -106,7 +106,9 @@ void CBrushBlock::PaintControl(ui::Painter& painter) {
 }
 
 CColorPalette::CColorPalette() {
-  SetFixedWidth(ui::kLengthAuto);
+  // As wide as the box it joins (the toolbar): the strip's layout stretches its rows, and a
+  // box sized by its content gives stretched children no width in this kit.
+  SetFixedWidth(ui::kLengthStretch);
   SetFixedHeight(ui::kLengthAuto);
 }
 

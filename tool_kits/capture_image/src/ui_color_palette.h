@@ -84,7 +84,7 @@ class CBrushBlock : public ui::Option {
 
 class CColorPalette : public ui::Box, public nbase::SupportWeakCallback {
  public:
-  // Width and height follow the content.
+  // As wide as its parent box; as high as its content.
   CColorPalette();
 
   // Builds "capture_image/color_palette.xml" with `create_control` (the capture window's
