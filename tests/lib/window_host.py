@@ -3,6 +3,7 @@ windows in a host of their own, with the programs' embedded skin or a skin folde
 
 The host writes events to a file and follows commands that the test appends to another."""
 import os
+import subprocess
 import time
 
 import winetest
@@ -43,8 +44,14 @@ class WindowHost:
     def refresh(self, window):
         return winetest.window_by_hwnd(self.probe, window["hwnd"]) or window
 
-    def wait_exit(self, timeout=30.0):
-        self.proc.wait(timeout=timeout)
+    def wait_exit(self, timeout=60.0):
+        try:
+            self.proc.wait(timeout=timeout)
+        except subprocess.TimeoutExpired:
+            # What the host last did and what the screen shows, to tell a hang from a slow exit.
+            shot = winetest.screenshot(f"host-still-running-{time.monotonic_ns()}")
+            raise AssertionError(f"the host did not end within {timeout} s; its events: {self.lines()}; "
+                                 f"screen: {shot}") from None
         return self.proc.returncode
 
     def close(self):

@@ -72,6 +72,8 @@ void RichEdit::ApplyAttribute(const std::wstring& name, const std::wstring& valu
     read_only_ = ParseBool(value, read_only_);
   } else if (name == L"wantreturn") {
     want_return_ = ParseBool(value, want_return_);
+  } else if (name == L"returnmsgwantctrl") {
+    return_wants_ctrl_ = ParseBool(value, return_wants_ctrl_);
   } else if (name == L"wanttab") {
     want_tab_ = ParseBool(value, want_tab_);
   } else if (name == L"wordwrap") {
@@ -441,7 +443,7 @@ void RichEdit::OnKeyDown(EventArgs& args) {
       else if (shift) PasteClipboard();
       break;
     case VK_RETURN:
-      if (multi_line_ && want_return_ && !read_only_) InsertTyped(L"\n");
+      if (multi_line_ && !read_only_ && (want_return_ || (return_wants_ctrl_ && !ctrl))) InsertTyped(L"\n");
       else FireEvent(kEventReturn);
       break;
     default:

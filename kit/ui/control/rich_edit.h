@@ -10,8 +10,10 @@
 // sizes and colours.
 //
 // Attributes (besides those of Control): text, font, normaltextcolor (or textcolor),
-// disabledtextcolor, textpadding, multiline, readonly, wantreturn, wanttab, wordwrap,
-// maxchar, prompttext, prompttextid, promptcolor, caretcolor, selectioncolor.
+// disabledtextcolor, textpadding, multiline, readonly, wantreturn, returnmsgwantctrl (a
+// multi-line edit breaks the line on Enter and raises kEventReturn only for Ctrl+Enter),
+// wanttab, wordwrap, maxchar, prompttext, prompttextid, promptcolor, caretcolor,
+// selectioncolor.
 #pragma once
 
 #include <memory>
@@ -116,6 +118,7 @@ class RichEdit : public Control {
   bool multi_line_ = false;
   bool read_only_ = false;
   bool want_return_ = false;
+  bool return_wants_ctrl_ = false;  // multi-line: Enter breaks the line, Ctrl+Enter is kEventReturn
   bool want_tab_ = false;
   bool word_wrap_ = true;
   size_t max_chars_ = 0;  // 0: no limit for typing

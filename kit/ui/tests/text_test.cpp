@@ -141,5 +141,37 @@ TEST_F(TextTest, WriteEditTextNotifiesOnlyChangesAndKeepsOneLine) {
   EXPECT_EQ(changes, 2);
 }
 
+TEST_F(TextTest, EnterInAMultiLineEditThatWantsCtrlForReturn) {
+  // Faults: Enter in a multi-line annotation box raising the return event instead of
+  // breaking the line, or Ctrl+Enter breaking it too.
+  RichEdit edit;
+  edit.ApplyAttribute(L"multiline", L"true");
+  edit.ApplyAttribute(L"returnmsgwantctrl", L"true");
+  int returns = 0;
+  edit.AttachEvent(kEventReturn, [&returns](EventArgs*) {
+    ++returns;
+    return true;
+  });
+  auto press_enter = [&edit](bool ctrl) {
+    BYTE keys[256] = {};
+    if (ctrl) keys[VK_CONTROL] = 0x80;
+    SetKeyboardState(keys);
+    EventArgs args;
+    args.type = kEventKeyDown;
+    args.sender = &edit;
+    args.key = VK_RETURN;
+    edit.DeliverInput(args);
+  };
+  edit.WriteEditText(L"ab");
+  edit.SetSelection(2, 2);
+  press_enter(false);
+  EXPECT_EQ(edit.ReadEditText(), L"ab\n");
+  EXPECT_EQ(returns, 0);
+  press_enter(true);
+  EXPECT_EQ(edit.ReadEditText(), L"ab\n");
+  EXPECT_EQ(returns, 1);
+  press_enter(false);  // leaves the keyboard state as it found it
+}
+
 }  // namespace
 }  // namespace ui

@@ -10,6 +10,8 @@
 //   dialog()             the same for the first visible dialog box (class "#32770"), or null
 //   dialogCount()        this process's dialog boxes, shown or hidden
 //   ansiCodePage()       GetACP()
+//   screen(l, t, w, h)   { width, height, pixels } of the screen's w x h pixels from (l, t),
+//                        as the clipboard's bitmap (what the X screen shows under Xvfb)
 #include <windows.h>
 
 #include <shellapi.h>
@@ -195,6 +197,28 @@ napi_value Dialog(napi_env env, napi_callback_info) {
 
 napi_value AnsiCodePage(napi_env env, napi_callback_info) { return Int(env, GetACP()); }
 
+napi_value Screen(napi_env env, napi_callback_info info) {
+  size_t argc = 4;
+  napi_value argv[4] = {};
+  napi_get_cb_info(env, info, &argc, argv, nullptr, nullptr);
+  int32_t area[4] = {};
+  for (size_t i = 0; i < 4; ++i) napi_get_value_int32(env, argv[i], &area[i]);
+  HDC screen = GetDC(nullptr);
+  HDC memory = CreateCompatibleDC(screen);
+  HBITMAP bitmap = CreateCompatibleBitmap(screen, area[2], area[3]);
+  napi_value result = Null(env);
+  if (memory && bitmap) {
+    HGDIOBJ previous = SelectObject(memory, bitmap);
+    BitBlt(memory, 0, 0, area[2], area[3], screen, area[0], area[1], SRCCOPY);
+    SelectObject(memory, previous);
+    result = BitmapValue(env, bitmap);
+  }
+  if (bitmap) DeleteObject(bitmap);
+  if (memory) DeleteDC(memory);
+  ReleaseDC(nullptr, screen);
+  return result;
+}
+
 // Counts this process's dialog boxes, shown or hidden (a closed save dialog stays, hidden,
 // until its thread has let go of it).
 BOOL CALLBACK CountOwnDialog(HWND hwnd, LPARAM count) {
@@ -218,7 +242,8 @@ napi_value Init(napi_env env, napi_value exports) {
     napi_callback callback;
   } functions[] = {{"clipboard", Clipboard}, {"setClipboardText", SetClipboardText},
                    {"clipboardText", ClipboardText}, {"window", Window},
-                   {"dialog", Dialog}, {"dialogCount", DialogCount}, {"ansiCodePage", AnsiCodePage}};
+                   {"dialog", Dialog}, {"dialogCount", DialogCount}, {"ansiCodePage", AnsiCodePage},
+                   {"screen", Screen}};
   for (const auto& f : functions) {
     napi_value fn = nullptr;
     napi_create_function(env, f.name, NAPI_AUTO_LENGTH, f.callback, nullptr, &fn);

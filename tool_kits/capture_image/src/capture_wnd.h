@@ -96,7 +96,10 @@ class CaptureWindow : public ui::WindowImplBase, public nbase::SupportWeakCallba
   void ShowSaveAsDialog();
   void OnSaveAsResult(BOOL ok, const std::wstring& path);
   // The selection cut from the frozen screen with the annotations drawn on it; null
-  // without a grab or a selection.
+  // without a grab or a selection, and when an annotation could not be drawn as the user saw
+  // it (a mosaic or blur stroke whose copy could not be made): a send then ends with
+  // (false, "") and leaves no file and nothing on the clipboard, a save-as writes no file and
+  // the window stays open.
   nbase::win::ScopedBitmap BuildCrop();
 
   // capture_wnd_palette.cpp: the tool-options strip.

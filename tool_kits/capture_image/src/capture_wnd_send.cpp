@@ -23,9 +23,10 @@ nbase::win::ScopedBitmap CaptureWindow::BuildCrop() {
   const int h = (r.bottom - r.top + 1) * s / 100;
   CCaptureEdit* surface = capture_edit_;
   const bool scaled = s != 100;
-  return CropBitmap(grab_bitmap_.get(), x, y, w, h, [surface, scaled](HDC dc) {
-    if (surface) surface->DrawAll(dc, scaled);
-  });
+  // A mosaic or blur stroke that cannot be rebuilt leaves no crop: the picture under it is
+  // never sent, saved or put on the clipboard in the clear.
+  return CropBitmap(grab_bitmap_.get(), x, y, w, h,
+                    [surface, scaled](HDC dc) { return !surface || surface->DrawAll(dc, scaled); });
 }
 
 bool CaptureWindow::SendCapture() {

@@ -33,7 +33,7 @@ ScreenGrab GrabScreen(int x, int y, int w, int h) {
 }
 
 nbase::win::ScopedBitmap CropBitmap(HBITMAP grab, int x, int y, int w, int h,
-                                    const std::function<void(HDC)>& draw_on_grab) {
+                                    const std::function<bool(HDC)>& draw_on_grab) {
   if (!grab || w <= 0 || h <= 0) return {};
   ScopedDisplayDc display(CreateDCW(L"DISPLAY", nullptr, nullptr, nullptr));
   if (!display) return {};
@@ -42,7 +42,7 @@ nbase::win::ScopedBitmap CropBitmap(HBITMAP grab, int x, int y, int w, int h,
   nbase::win::ScopedBitmap crop(CreateCompatibleBitmap(display.get(), w, h));
   if (!source || !target || !crop) return {};
   nbase::win::ScopedSelectObject select_grab(source.get(), grab);
-  if (draw_on_grab) draw_on_grab(source.get());
+  if (draw_on_grab && !draw_on_grab(source.get())) return {};
   {
     nbase::win::ScopedSelectObject select_crop(target.get(), crop.get());
     BitBlt(target.get(), 0, 0, w, h, source.get(), x, y, SRCCOPY);

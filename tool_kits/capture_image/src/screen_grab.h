@@ -23,6 +23,6 @@ ScreenGrab GrabScreen(int x, int y, int w, int h);
 
 // A new w x h bitmap copied from `grab` at (x, y); `draw_on_grab`, when given, first draws
 // onto the grab itself through a memory context (the annotations). Null when no bitmap can
-// be made.
+// be made, and when `draw_on_grab` returns false (the grab does not show what it must).
 nbase::win::ScopedBitmap CropBitmap(HBITMAP grab, int x, int y, int w, int h,
-                                    const std::function<void(HDC)>& draw_on_grab);
+                                    const std::function<bool(HDC)>& draw_on_grab);

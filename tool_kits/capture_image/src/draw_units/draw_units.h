@@ -7,3 +7,4 @@
 #include "draw_units/draw_unit_brush.h"
 #include "draw_units/draw_unit_shapes.h"
 #include "draw_units/draw_unit_text.h"
+#include "draw_units/unit_history.h"

@@ -1,0 +1,89 @@
+#include "blurred_background.h"
+
+#include <cstdint>
+#include <limits>
+
+#include "draw_units/draw_unit.h"
+#include "filters/gaussian_blur.h"
+#include "filters/mosaic.h"
+#include "filters/sse_level.h"
+
+namespace {
+
+// Mosaic strokes from this level up use random block colours, which do not show the blocks'
+// own pixels.
+constexpr int kRandomMosaicLevel = 10;
+
+// The header of a bottom-up 32-bit DIB of width x height; false when its byte size does not
+// fit a DIB (or a filter's row stride).
+bool BottomUpInfo(int width, int height, BITMAPINFO* info) {
+  const uint64_t bytes = static_cast<uint64_t>(width) * static_cast<uint64_t>(height) * 4;
+  if (bytes > std::numeric_limits<DWORD>::max() ||
+      static_cast<uint64_t>(width) * 4 > static_cast<uint64_t>(std::numeric_limits<int>::max())) {
+    return false;
+  }
+  *info = BITMAPINFO{};
+  info->bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  info->bmiHeader.biWidth = width;
+  info->bmiHeader.biHeight = height;  // positive: rows stored bottom-up
+  info->bmiHeader.biPlanes = 1;
+  info->bmiHeader.biBitCount = 32;
+  info->bmiHeader.biCompression = BI_RGB;
+  info->bmiHeader.biSizeImage = static_cast<DWORD>(bytes);
+  return true;
+}
+
+bool ApplyFilter(uint8_t* pixels, int width, int height, const RECT& clip, int kind, int level) {
+  switch (kind) {
+    case kBlurMosaic:
+      return ApplyMosaic(width, height, clip.left, clip.top, clip.right, clip.bottom, pixels, 3 * level, 3 * level,
+                         level >= kRandomMosaicLevel);
+    case kBlurGauss:
+      return GaussianBlur(GetSseLevel() >= 2, width, height, width * 4, static_cast<float>(level), pixels, pixels);
+    default:
+      return true;  // the plain copy
+  }
+}
+
+}  // namespace
+
+nbase::win::ScopedBitmap MakeBlurredBackground(HDC dc, const RECT& clip, int kind, int level) {
+  const int64_t width = static_cast<int64_t>(clip.right) + 1;
+  const int64_t height = static_cast<int64_t>(clip.bottom) + 1;
+  BITMAPINFO info;
+  if (!dc || width < 1 || height < 1 || width > std::numeric_limits<int>::max() ||
+      height > std::numeric_limits<int>::max() ||
+      !BottomUpInfo(static_cast<int>(width), static_cast<int>(height), &info)) {
+    return {};
+  }
+  const int w = static_cast<int>(width), h = static_cast<int>(height);
+  void* bits = nullptr;
+  nbase::win::ScopedBitmap copy(::CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+  nbase::win::ScopedMemoryDc memory(::CreateCompatibleDC(dc));
+  if (!copy || !bits || !memory) return {};
+  {
+    nbase::win::ScopedSelectObject select(memory.get(), copy.get());
+    if (!::BitBlt(memory.get(), 0, 0, w, h, dc, 0, 0, SRCCOPY | CAPTUREBLT)) return {};
+  }
+  ::GdiFlush();  // the pixels are complete before a filter reads them
+  if (level <= 0) return copy;
+  if (!ApplyFilter(static_cast<uint8_t*>(bits), w, h, clip, kind, level)) return {};
+  return copy;
+}
+
+void PutBack(HDC dc, HBITMAP copy, const RECT& clip) {
+  nbase::win::ScopedMemoryDc memory(::CreateCompatibleDC(dc));
+  if (!memory || !copy) return;
+  nbase::win::ScopedSelectObject select(memory.get(), copy);
+  ::BitBlt(dc, clip.left, clip.top, clip.right - clip.left + 1, clip.bottom - clip.top + 1, memory.get(), clip.left,
+           clip.top, SRCCOPY);
+}
+
+bool BlurredCopy::PrepareFor(const DrawUnit& unit, HDC dc, const RECT& clip) {
+  if (bitmap_ && unit.blur_level() == level_ && unit.blur_kind() == kind_) return false;
+  level_ = unit.blur_level();
+  kind_ = unit.blur_kind();
+  if (kind_ == kBlurNone) return false;
+  bitmap_ = MakeBlurredBackground(dc, clip, kind_, level_);
+  return true;
+}

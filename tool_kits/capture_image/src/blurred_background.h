@@ -1,0 +1,44 @@
+// The drawing surface's copies of the picture under the selection: a plain copy (the snapshot
+// that a repaint puts back with one BitBlt) and a mosaic or Gaussian-blurred copy (the texture
+// that mosaic and blur strokes paint with). A copy is a 32-bit bottom-up DIB section of
+// (clip.right + 1) x (clip.bottom + 1) pixels taken from the device context's origin, so that
+// it lines up pixel for pixel with what it was copied from. UI thread only.
+#pragma once
+
+#include <windows.h>
+
+#include "base/win/scoped_handle.h"
+
+class DrawUnit;
+
+// A copy of `dc` from its origin to the clip's right and bottom (both inclusive): with
+// `level` <= 0 or `kind` none the plain copy; with kind mosaic the clip mosaicked in blocks of
+// 3 x level (the random variant from level 10 up); with kind gauss the whole copy blurred with
+// sigma = level. Null when there is no such copy: the clip ends left of or above the origin,
+// the DIB cannot be made (sizes beyond what one can hold included), or the filter refuses or
+// fails. A failed DIB is never handed to a filter.
+nbase::win::ScopedBitmap MakeBlurredBackground(HDC dc, const RECT& clip, int kind, int level);
+
+// Copies the clip area (right and bottom inclusive) of `copy` onto `dc` at the same place: a
+// repaint's one BitBlt of the snapshot.
+void PutBack(HDC dc, HBITMAP copy, const RECT& clip);
+
+// The blurred copy that consecutive strokes of one (blur level, blur kind) pair share. A copy
+// is made for a unit only when there is none or the unit's pair differs from the one
+// recorded last, so a second mosaic stroke of the same level paints with the copy the first
+// one had (a mosaic over the whole area is costly).
+class BlurredCopy {
+ public:
+  // Records `unit`'s pair when there is no copy or the pair differs from the recorded one,
+  // and then rebuilds the copy from `dc` over `clip` when the unit is a mosaic or blur stroke.
+  // True when the copy was rebuilt (a rebuild that failed leaves no copy).
+  bool PrepareFor(const DrawUnit& unit, HDC dc, const RECT& clip);
+  // The copy, or null.
+  HBITMAP get() const { return bitmap_.get(); }
+  void Drop() { bitmap_.reset(); }
+
+ private:
+  nbase::win::ScopedBitmap bitmap_;
+  int level_ = 0;
+  int kind_ = 0;
+};
