@@ -9,7 +9,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -17,33 +16,26 @@
 
 #include "capture_tool.h"
 #include "capture_wnd.h"
+#include "skin_host.h"
 #include "ui/control/box.h"
 #include "ui/control/combo.h"
 #include "ui/control/label.h"
 #include "ui/control/progress.h"
-#include "ui/core/global_manager.h"
-#include "ui/core/render.h"
-#include "ui/window/window.h"
-#include "ui/window/window_impl_base.h"
 #include "ui_color_palette.h"
 
 namespace {
 
-class ColorPaletteTest : public ::testing::Test {
+class ColorPaletteTest : public capture_test::SkinTest {
  protected:
-  static void SetUpTestSuite() { ASSERT_TRUE(ui::GlobalManager::Startup(CAPTURE_THEMES_DIR)); }
-  static void TearDownTestSuite() { ui::GlobalManager::Shutdown(); }
-  void TearDown() override { window_.ForgetControl(); }
-
-  // The palette as the capture window makes it, inside a window; `adjust` may change the
-  // strip's layout before the palette looks for its controls.
+  // The palette as the capture window makes it, appended to a toolbar box of a shown kit
+  // window; `adjust` may change the strip's layout before the palette looks for its controls.
   CColorPalette* Build(const std::function<void(ui::Box* strip)>& adjust = nullptr) {
-    auto holder = std::make_unique<ui::VBox>();
+    host_ = std::make_unique<capture_test::WindowHost>(
+        R"(<Window><VBox name="toolbar_button" width="574" height="auto"/></Window>)", 600, 100);
     auto* palette = new CColorPalette();
     palette->InitPalette(&CaptureWindow::CreateCaptureControl, true);
-    holder->AddChild(palette);
-    window_.SetRoot(std::move(holder));
-    window_.BindRootHandler([this](ui::EventArgs* event) {
+    host_->Find<ui::Box>(L"toolbar_button")->AddChild(palette);
+    host_->window().BindRootHandler([this](ui::EventArgs* event) {
       if (event->type == ui::kEventSelect) selects_.push_back(event->sender->Name());
       return true;
     });
@@ -55,12 +47,10 @@ class ColorPaletteTest : public ::testing::Test {
 
   template <typename T>
   T* Find(const wchar_t* name) {
-    auto* found = dynamic_cast<T*>(window_.LookupControl(name));
-    EXPECT_NE(found, nullptr) << ui::WideToUtf8(name);
-    return found;
+    return host_->Find<T>(name);
   }
 
-  ui::Window window_;
+  std::unique_ptr<capture_test::WindowHost> host_;
   std::vector<std::wstring> selects_;
 };
 
@@ -184,7 +174,8 @@ TEST_F(ColorPaletteTest, EachToolShowsThePartsItUses) {
 }
 
 TEST_F(ColorPaletteTest, MissingPartsAreSkipped) {
-  // A strip without its layout (no skin file): every question has its default answer.
+  // A strip whose layout never came (no skin file), outside any window: every question has
+  // its default answer.
   CColorPalette palette;
   palette.InitPaletteControls();  // not in a window: nothing to find
   palette.ShowPartsForTool(kToolText);
@@ -228,32 +219,25 @@ TEST_F(ColorPaletteTest, ANewColourReleasesTheOldBrush) {
   EXPECT_EQ(block.GetColor(), RGB(0x12, 0x34, 0x56));
 }
 
-// The colour at (x, y) of a painted surface, without alpha (GDI leaves it 0).
-uint32_t PixelAt(const ui::RenderTarget& target, int x, int y) {
-  return target.bits()[static_cast<size_t>(y) * target.width() + x] & 0xFFFFFFu;
-}
-
 TEST_F(ColorPaletteTest, SwatchPaintsInsetSquareAndFrameWhileChosen) {
   CColorBlock block;
   block.ApplyAttribute(L"color", L"color_palette1");  // 0xff2600
   block.PlaceAt(ui::Rect{10, 10, 28, 28});
   auto paint = [&block](bool chosen) {
-    auto target = std::make_unique<ui::RenderTarget>();
-    EXPECT_TRUE(target->Resize(40, 40));
+    auto buffer = std::make_unique<capture_test::BackBuffer>(40, 40);
     block.SetChosen(chosen, false);
-    ui::Painter painter(*target, ui::Rect{0, 0, 40, 40});
-    block.PaintControl(painter);
-    return target;
+    buffer->Paint(&block);
+    return buffer;
   };
   constexpr uint32_t kRed = 0xFF2600;
   constexpr uint32_t kWhite = 0xFFFFFF;
   // Unchosen: only the square from 11 to 26; the block's outermost pixels stay untouched.
   auto plain = paint(false);
   for (int i = 11; i <= 26; ++i) {
-    EXPECT_EQ(PixelAt(*plain, i, 11), kRed) << i;
-    EXPECT_EQ(PixelAt(*plain, 26, i), kRed) << i;
-    EXPECT_EQ(PixelAt(*plain, i, 10), 0u) << i;
-    EXPECT_EQ(PixelAt(*plain, 27, i), 0u) << i;
+    EXPECT_EQ(plain->At(i, 11), kRed) << i;
+    EXPECT_EQ(plain->At(26, i), kRed) << i;
+    EXPECT_EQ(plain->At(i, 10), 0u) << i;
+    EXPECT_EQ(plain->At(27, i), 0u) << i;
   }
   // Chosen: a white frame two pixels wide drawn by a 2-pixel pen along the block's edge: GDI
   // leaves out the right and bottom edge, so the frame lies on rows and columns 9-10 and
@@ -261,58 +245,35 @@ TEST_F(ColorPaletteTest, SwatchPaintsInsetSquareAndFrameWhileChosen) {
   auto chosen = paint(true);
   for (int i = 9; i <= 27; ++i) {
     for (int at : {9, 10, 26, 27}) {
-      EXPECT_EQ(PixelAt(*chosen, i, at), kWhite) << i << "," << at;
-      EXPECT_EQ(PixelAt(*chosen, at, i), kWhite) << at << "," << i;
+      EXPECT_EQ(chosen->At(i, at), kWhite) << i << "," << at;
+      EXPECT_EQ(chosen->At(at, i), kWhite) << at << "," << i;
     }
-    EXPECT_EQ(PixelAt(*chosen, i, 8), 0u) << i;
-    EXPECT_EQ(PixelAt(*chosen, 28, i), 0u) << i;
+    EXPECT_EQ(chosen->At(i, 8), 0u) << i;
+    EXPECT_EQ(chosen->At(28, i), 0u) << i;
   }
   for (int i = 11; i <= 25; ++i) {
-    EXPECT_EQ(PixelAt(*chosen, i, 11), kRed) << i;
-    EXPECT_EQ(PixelAt(*chosen, 25, i), kRed) << i;
-  }
-}
-
-// The strip's layout alone in a real window, its blocks made by the capture window's factory.
-class StripWindow : public ui::WindowImplBase {
- public:
-  std::wstring WindowClassName() const override { return L"PaletteStripTest"; }
-  std::wstring SkinFolder() const override { return L"capture_image"; }
-  std::wstring SkinFile() const override { return L"color_palette.xml"; }
-  ui::Control* MakeCustomControl(const std::wstring& tag) override { return CaptureWindow::CreateCaptureControl(tag); }
-};
-
-void PumpMessagesFor(int ms) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-  while (std::chrono::steady_clock::now() < end) {
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
-    Sleep(5);
+    EXPECT_EQ(chosen->At(i, 11), kRed) << i;
+    EXPECT_EQ(chosen->At(25, i), kRed) << i;
   }
 }
 
 TEST_F(ColorPaletteTest, AFrameThatGoesIsRepaintedWhereItReachedBeyondTheSwatch) {
-  StripWindow strip;
-  ASSERT_TRUE(strip.CreateNativeWindow(nullptr, L"strip", WS_POPUP, 0, false, RECT{0, 0, 600, 42}));
-  strip.ShowNativeWindow(true, false);
-  PumpMessagesFor(200);
-  auto* first = dynamic_cast<CColorBlock*>(strip.LookupControl(L"color1"));
-  auto* second = dynamic_cast<CColorBlock*>(strip.LookupControl(L"color2"));
-  ASSERT_TRUE(first && second);
-  first->SetChosen(true, false);
-  PumpMessagesFor(100);
-  ValidateRect(strip.GetHWND(), nullptr);
-  second->Activate();  // the click that moves the frame from color1 to color2
+  Build();
+  host_->PumpFor(100);  // laid out and painted
+  auto* first = Find<CColorBlock>(L"color1");
+  ASSERT_TRUE(first->IsChosen());
+  const HWND hwnd = host_->window().GetHWND();
+  ValidateRect(hwnd, nullptr);
+  Find<CColorBlock>(L"color2")->Activate();  // the click that moves the frame to color2
   ASSERT_FALSE(first->IsChosen());
-  // Fault: only the swatch's own rectangle repainted, leaving the frame's outer pixels of
-  // color1 on the screen.
+  // Fault: only the swatch's own rectangle repainted, leaving the outer pixels of its frame
+  // on the screen.
   nbase::win::ScopedGdiObject update(CreateRectRgn(0, 0, 0, 0));
-  GetUpdateRgn(strip.GetHWND(), static_cast<HRGN>(update.get()), FALSE);
+  GetUpdateRgn(hwnd, static_cast<HRGN>(update.get()), FALSE);
   const ui::Rect r = first->Bounds();
+  ASSERT_FALSE(r.IsEmpty());
   EXPECT_TRUE(PtInRegion(static_cast<HRGN>(update.get()), r.left - 1, r.top - 1));
   EXPECT_TRUE(PtInRegion(static_cast<HRGN>(update.get()), r.left - 1, r.bottom - 1));
-  DestroyWindow(strip.GetHWND());
-  PumpMessagesFor(50);
 }
 
 }  // namespace
