@@ -56,22 +56,11 @@ void CColorBlock::PaintControl(ui::Painter& painter) {
   FillRect(dc, &square, FillBrush());
   if (!IsChosen()) return;
   // A pen of width 2 along the rectangle's path: GDI leaves out the right and bottom edge, so
-  // the frame covers the block's two outermost rows and columns there, and on the left and
-  // top its outermost one and one just outside.
+  // the frame covers the block's two outermost columns and rows there, and on the left and
+  // top its outermost one (the one beyond lies outside the clip of the block).
   nbase::win::ScopedSelectObject pen(dc, frame_pen_.get());
   nbase::win::ScopedSelectObject brush(dc, hollow_brush_.get());
   Rectangle(dc, rect_.left, rect_.top, rect_.right, rect_.bottom);
-}
-
-void CColorBlock::SetChosen(bool chosen, bool notify) {
-  const bool changed = chosen != IsChosen();
-  ui::Option::SetChosen(chosen, notify);
-  // The frame reaches beyond the block: repaint a ring around it too, so a frame that goes
-  // leaves nothing behind.
-  if (changed && OwnerWindow() && !rect_.IsEmpty()) {
-    OwnerWindow()->InvalidateArea(
-        ui::Rect{rect_.left - kFrameWidth, rect_.top - kFrameWidth, rect_.right + kFrameWidth, rect_.bottom + kFrameWidth});
-  }
 }
 
 CBrushBlock::CBrushBlock() = default;

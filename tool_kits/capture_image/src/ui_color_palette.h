@@ -42,7 +42,6 @@ class CColorBlock : public ui::Option {
   std::wstring TagName() const override { return L"ColorBlock"; }
   void ApplyAttribute(const std::wstring& name, const std::wstring& value) override;
   void PaintControl(ui::Painter& painter) override;
-  void SetChosen(bool chosen, bool notify = true) override;
 
   COLORREF GetColor() const { return color_; }
   // The "color" attribute as written (a colour name or a literal).
