@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "host/message_pump.h"
 #include "ui/ui.h"
 
 namespace ui {
@@ -100,23 +101,8 @@ class WindowPaintTest : public ::testing::Test {
     GlobalManager::Shutdown();
   }
 
-  static bool PumpUntil(const std::function<bool()>& done) {
-    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (std::chrono::steady_clock::now() < end) {
-      MSG msg;
-      while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&msg);
-        DispatchMessageW(&msg);
-      }
-      if (done()) return true;
-      Sleep(5);
-    }
-    return false;
-  }
-  static void PumpFor(int ms) {
-    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    PumpUntil([&] { return std::chrono::steady_clock::now() >= end; });
-  }
+  static bool PumpUntil(const std::function<bool()>& done) { return test_host::PumpMessagesUntil(done); }
+  static void PumpFor(int ms) { test_host::PumpMessagesFor(ms); }
   // The pixels the next paint covers after `change`.
   unsigned long long PaintedAfter(const std::function<void()>& change) {
     const auto before = window_->paint_stats().paints;

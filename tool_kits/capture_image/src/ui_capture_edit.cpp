@@ -229,8 +229,8 @@ void CCaptureEdit::UpdateCursor(POINT point) {
 }
 
 HCURSOR CCaptureEdit::BlurCursor() {
-  const BlurCursorSize size =
-      BlurCursorFor(read_palette_ ? std::optional<int>(read_palette_().blur_brush_width) : std::nullopt);
+  const std::optional<PaletteChoice> choice = ReadPalette();
+  const BlurCursorSize size = BlurCursorFor(choice ? std::optional<int>(choice->blur_brush_width) : std::nullopt);
   nbase::win::ScopedIcon& slot = blur_cursors_[static_cast<int>(size)];
   if (!slot) slot = LoadSkinCursor(BlurCursorFile(size));
   return slot.get();

@@ -14,6 +14,7 @@
 #include <memory>
 #include <string>
 
+#include "draw_units/capture_scale.h"
 #include "draw_units/draw_units.h"
 #include "filters/work_memory.h"
 #include "skin_host.h"
@@ -364,6 +365,22 @@ TEST_F(CaptureEditTest, SendShowsNoPixelUnderAMosaicOrBlurStroke) {
       for (int x = 100; x <= 300; ++x) clear += picture.At(x, y) == Noise(x, y);
     EXPECT_EQ(clear, 0) << tool;
   }
+}
+
+TEST_F(CaptureEditTest, ScaledSendPaintsWithACopyOfTheScaledSelection) {
+  // Fault: a send at a capture scale above 100 painting a stroke with a copy of the unscaled
+  // selection's extent: beyond it the stroke's texture repeats the picture from the origin.
+  AttachPalette();
+  SetCaptureScale(150);  // the selection 20..419 covers 30..628 of the grab
+  Draw(kToolMosaic, {300, 150}, {400, 150});
+  BackBuffer picture(700, 450);
+  picture.Fill([](int x, int) -> uint32_t { return x < 420 ? 0x000000 : 0xFFFFFF; });
+  const bool drawn = edit_->DrawAll(picture.dc(), true);
+  SetCaptureScale(100);
+  ASSERT_TRUE(drawn);
+  int dark = 0;
+  for (int x = 460; x <= 590; ++x) dark += picture.At(x, 225) != 0xFFFFFF;
+  EXPECT_EQ(dark, 0) << "the mosaic of a white area is white";
 }
 
 TEST_F(CaptureEditTest, SendFailsWhenAStrokeCannotBeRebuilt) {

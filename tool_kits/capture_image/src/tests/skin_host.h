@@ -8,14 +8,15 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
-#include <chrono>
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
 
 #include "base/thread/message_loop.h"
 #include "capture_wnd.h"
+#include "host/message_pump.h"
 #include "ui/core/global_manager.h"
 #include "ui/core/render.h"
 #include "ui/window/layout_builder.h"
@@ -74,24 +75,8 @@ class WindowHost {
   }
 
   // Dispatches window messages (and so the loop's posted tasks) until `done` or 10 s.
-  template <typename Predicate>
-  bool PumpUntil(Predicate done) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (std::chrono::steady_clock::now() < end) {
-      MSG msg;
-      while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&msg);
-        DispatchMessageW(&msg);
-      }
-      if (done()) return true;
-      Sleep(5);
-    }
-    return false;
-  }
-  void PumpFor(int ms) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    PumpUntil([&] { return std::chrono::steady_clock::now() >= end; });
-  }
+  bool PumpUntil(const std::function<bool()>& done) { return test_host::PumpMessagesUntil(done); }
+  void PumpFor(int ms) { test_host::PumpMessagesFor(ms); }
 
  private:
   nbase::UIMessageLoop loop_;  // before the window: posted tasks outlive no window
