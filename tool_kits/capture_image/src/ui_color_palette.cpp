@@ -20,7 +20,12 @@ constexpr Gdiplus::ARGB kDotColour = 0xFFD8E1EB;
 constexpr int kDefaultFontIndex = 3;
 constexpr double kDefaultBlurLevel = 5.0;
 
-bool StartsWith(const std::wstring& text, const wchar_t* prefix) { return text.rfind(prefix, 0) == 0; }
+// The event's sender as a block of the palette whose name begins with `prefix`, or null.
+template <typename Block>
+Block* SenderBlock(const ui::EventArgs& event, const wchar_t* prefix) {
+  auto* block = dynamic_cast<Block*>(event.sender);
+  return block && block->Name().rfind(prefix, 0) == 0 ? block : nullptr;
+}
 
 HGDIOBJ MakeHollowBrush() {
   LOGBRUSH hollow{BS_HOLLOW, 0, 0};
@@ -185,8 +190,7 @@ int CColorPalette::GetFontIndex() const {
 }
 
 bool CColorPalette::OnColorSelected(ui::EventArgs* event) {
-  auto* block = dynamic_cast<CColorBlock*>(event->sender);
-  if (block && StartsWith(block->Name(), L"color")) {
+  if (auto* block = SenderBlock<CColorBlock>(*event, L"color")) {
     color_ = block->GetColor();
     color_string_ = block->GetColorString();
   }
@@ -194,8 +198,7 @@ bool CColorPalette::OnColorSelected(ui::EventArgs* event) {
 }
 
 bool CColorPalette::OnBrushSelected(ui::EventArgs* event) {
-  auto* block = dynamic_cast<CBrushBlock*>(event->sender);
-  if (block && StartsWith(block->Name(), L"brush")) {
+  if (auto* block = SenderBlock<CBrushBlock>(*event, L"brush")) {
     brush_width_ = block->GetBrushWidth();
     blur_brush_width_ = block->GetBrushWidth2();
   }
