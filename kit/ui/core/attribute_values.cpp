@@ -59,6 +59,10 @@ int ParseInt(const std::wstring& text, int fallback) {
   return static_cast<int>(v);
 }
 
+int ParseLeadingInt(const std::wstring& text) {
+  return static_cast<int>(std::wcstol(text.c_str(), nullptr, 10));
+}
+
 int ParseLength(const std::wstring& text, int fallback) {
   std::wstring t = ToLowerAscii(TrimSpaces(text));
   if (t == L"auto") return kLengthAuto;

@@ -18,6 +18,10 @@ constexpr Colour kNoColour = 0;
 
 bool ParseBool(const std::wstring& text, bool fallback);
 int ParseInt(const std::wstring& text, int fallback);
+// The number a text begins with, read as the C runtime's wcstol reads base 10: leading
+// blanks and a sign allowed, digits up to the first other character ("12px" is 12); 0 when
+// no digit follows. For values a skin names by number in a longer text (item names).
+int ParseLeadingInt(const std::wstring& text);
 // "auto", "stretch" or a number of pixels.
 int ParseLength(const std::wstring& text, int fallback);
 // "l,t,r,b"; a single number applies to all four edges.

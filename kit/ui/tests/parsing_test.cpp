@@ -38,6 +38,15 @@ TEST(AttributeValues, EdgesSizesAndLengths) {
   EXPECT_EQ(ParseSize(L"456,207").cy, 207);
 }
 
+TEST(AttributeValues, LeadingIntegers) {
+  // Fault: trailing text refusing the number, or a text without digits giving anything but 0.
+  struct Case {
+    const wchar_t* text;
+    int expected;
+  } cases[] = {{L"12", 12}, {L"  -7", -7}, {L"+3", 3}, {L"16px", 16}, {L"x12", 0}, {L"", 0}, {L"-", 0}};
+  for (const auto& c : cases) EXPECT_EQ(ParseLeadingInt(c.text), c.expected) << c.text;
+}
+
 TEST(AttributeValues, ColourLiterals) {
   // Fault: "#RRGGBB" left transparent, or a bad literal accepted as black.
   Colour c = 0;

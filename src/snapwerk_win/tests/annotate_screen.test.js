@@ -1,8 +1,8 @@
 // Invariant: what the drawing surface paints on the screen follows the annotations: a
 // rectangle dragged through an intermediate size shows only its final outline, undo takes it
 // off the screen and redo brings it back; text typed into the text tool's box is sent with
-// the capture together with the rectangle (defaults: no palette in this window's layout
-// yet, so the colour is the surface's default 0x1300E6 drawn as RGB e6 00 13).
+// the capture together with the rectangle (in the tool-options strip's first colour,
+// "#ff2600", chosen when the window opens).
 'use strict';
 const test = require('node:test');
 const assert = require('node:assert');
@@ -13,7 +13,7 @@ const kit = require('./testkit.js');
 const { probe } = kit;
 kit.usePattern(test, { init: true });
 
-const RED = 0xe60013;
+const RED = 0xff2600;
 // The screen's colour at (x, y), 0xRRGGBB.
 function screenAt(x, y) {
   return probe.screen(x, y, 1, 1).pixels.readUInt32LE(0);

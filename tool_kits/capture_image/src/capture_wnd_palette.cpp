@@ -1,17 +1,41 @@
 // CaptureWindow: where the tool-options strip (the colour and brush palette, CColorPalette)
-// joins the window. The strip comes with the drawing tools; until then the window makes
-// none, asks for no palette controls and shows nothing under the toolbar, and these three
-// functions are the only places that will change.
-#include "capture_wnd.h"
+// joins the window.
+#include <memory>
 
-// The window's set-up: make the strip, build its layout "capture_image/color_palette.xml"
-// with CreateCaptureControl, append it to toolbar_button_, let it find its controls, hide
-// it and hand it to the drawing surface (SetPalette).
-void CaptureWindow::AttachPalette() {}
+#include "capture_wnd.h"
+#include "ui/control/box.h"
+#include "ui_capture_edit.h"
+#include "ui_color_palette.h"
+
+// Made before the layout is complete: the strip is built shown with this window's factory,
+// appended to the toolbar as its last child, bound to its controls, then hidden until a tool
+// asks for it; the drawing surface reads colour, widths, blur level and font from it.
+void CaptureWindow::AttachPalette() {
+  auto* toolbar = dynamic_cast<ui::Box*>(toolbar_button_);
+  if (!toolbar) return;
+  auto palette = std::make_unique<CColorPalette>();
+  palette->InitPalette(&CaptureWindow::CreateCaptureControl, true);
+  palette_ = palette.get();
+  toolbar->AddChild(palette.release());
+  palette_->InitPaletteControls();
+  palette_->SetShown(false);
+  if (capture_edit_) capture_edit_->SetPalette(palette_);
+}
 
 // Shows the strip (with the parts that fit `tool`) or hides it; returns the height it adds
 // under the toolbar.
-int CaptureWindow::ShowPaletteFor(bool shown, int tool) { return 0; }
+int CaptureWindow::ShowPaletteFor(bool shown, int tool) {
+  if (!palette_) return 0;
+  palette_->SetShown(shown);
+  if (!shown) return 0;
+  palette_->ShowPartsForTool(tool);
+  ui::Control* root = palette_->PaletteRoot();
+  return root && root->FixedHeight() > 0 ? root->FixedHeight() : 0;
+}
 
 // The strip's own controls, by exact tag name ("ColorBlock", "BrushBlock").
-ui::Control* CaptureWindow::MakePaletteControl(const std::wstring& tag) { return nullptr; }
+ui::Control* CaptureWindow::MakePaletteControl(const std::wstring& tag) {
+  if (tag == L"ColorBlock") return new CColorBlock();
+  if (tag == L"BrushBlock") return new CBrushBlock();
+  return nullptr;
+}
