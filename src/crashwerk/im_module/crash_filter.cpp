@@ -18,8 +18,8 @@ constexpr MINIDUMP_TYPE kDumpType =
 constexpr DWORD kWriterStackBytes = 256 * 1024;
 // A writer without progress for this long waits for something the crashed thread holds
 // (the loader lock, the heap): it will never finish. Writing a dump shows progress at
-// least once per thread and module of the process; on a busy machine some of its steps
-// have been seen to take more than 5 s.
+// least once per thread and module of the process and uses processor time in between; on a
+// busy machine some of its steps have been seen to take more than 5 s.
 constexpr DWORD kWriterSilenceMs = 30 * 1000;
 // However busy the writer keeps itself, the crashed process ends after this long.
 constexpr DWORD kWriteLimitMs = 120 * 1000;
@@ -201,19 +201,32 @@ void StartWriter() {
   g_writer_running.store(true);
 }
 
+// The processor time the writer has used so far (100 ns units); 0 when it cannot be read.
+ULONGLONG WriterProcessorTime() {
+  FILETIME created, ended, kernel, user;
+  if (!GetThreadTimes(g_writer.thread.get(), &created, &ended, &kernel, &user)) return 0;
+  const auto ticks = [](const FILETIME& t) { return (ULONGLONG{t.dwHighDateTime} << 32) | t.dwLowDateTime; };
+  return ticks(kernel) + ticks(user);
+}
+
 // Waits until the writer has finished, has ended, or has made no progress for a while.
+// Progress is a step reported by the writer or processor time it used: a long step of a
+// sound dump keeps the writer running, a writer waiting for a lock uses none.
 void AwaitWriter() {
   const HANDLE ends[] = {g_writer.done.get(), g_writer.thread.get()};
   const DWORD start = GetTickCount();
   DWORD last_change = start;
   unsigned seen = g_writer_progress.load();
+  ULONGLONG seen_time = WriterProcessorTime();
   for (;;) {
     DWORD woken = WaitForMultipleObjects(2, ends, FALSE, kWaitSliceMs);
     if (woken != WAIT_TIMEOUT) return;
     const DWORD now = GetTickCount();
     const unsigned progress = g_writer_progress.load();
-    if (progress != seen) {
+    const ULONGLONG time = WriterProcessorTime();
+    if (progress != seen || time != seen_time) {
       seen = progress;
+      seen_time = time;
       last_change = now;
     }
     if (now - last_change >= kWriterSilenceMs || now - start >= kWriteLimitMs) return;
