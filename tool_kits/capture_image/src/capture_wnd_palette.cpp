@@ -33,9 +33,10 @@ int CaptureWindow::ShowPaletteFor(bool shown, int tool) {
   return root && root->FixedHeight() > 0 ? root->FixedHeight() : 0;
 }
 
-// The strip's own controls, by exact tag name ("ColorBlock", "BrushBlock").
+// The strip's own controls, by exact tag name ("ColorBlock", "BrushBlock"); the layout that
+// asked for one owns it.
 ui::Control* CaptureWindow::MakePaletteControl(const std::wstring& tag) {
-  if (tag == L"ColorBlock") return new CColorBlock();
-  if (tag == L"BrushBlock") return new CBrushBlock();
+  if (tag == L"ColorBlock") return std::make_unique<CColorBlock>().release();
+  if (tag == L"BrushBlock") return std::make_unique<CBrushBlock>().release();
   return nullptr;
 }

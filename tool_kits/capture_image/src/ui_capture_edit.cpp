@@ -1,6 +1,7 @@
 #include "ui_capture_edit.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "base/thread/thread_registry.h"
 #include "draw_units/capture_scale.h"
@@ -141,9 +142,10 @@ void CCaptureEdit::OpenTextBox(const RECT& frame) {
   CommitText();  // a box still open is finished first, never left bound
   ui::Box* parent = Parent();
   if (!parent) return;
-  auto* box = new CCaptureTextEdit(frame);
+  auto owned = std::make_unique<CCaptureTextEdit>(frame);
+  CCaptureTextEdit* box = owned.get();
   box->SetEditFont(DrawUnitText::kDefaultFontIndex);
-  parent->AddChild(box);
+  parent->AddChild(owned.release());
   text_box_ = box;
   box->InitTextBox();
   box->SetShown(true);

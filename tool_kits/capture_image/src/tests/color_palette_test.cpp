@@ -32,9 +32,10 @@ class ColorPaletteTest : public capture_test::SkinTest {
   CColorPalette* Build(const std::function<void(ui::Box* strip)>& adjust = nullptr) {
     host_ = std::make_unique<capture_test::WindowHost>(
         R"(<Window><VBox name="toolbar_button" width="574" height="auto"/></Window>)", 600, 100);
-    auto* palette = new CColorPalette();
+    auto owned = std::make_unique<CColorPalette>();
+    CColorPalette* palette = owned.get();
     palette->InitPalette(&CaptureWindow::CreateCaptureControl, true);
-    host_->Find<ui::Box>(L"toolbar_button")->AddChild(palette);
+    host_->Find<ui::Box>(L"toolbar_button")->AddChild(owned.release());
     host_->window().BindRootHandler([this](ui::EventArgs* event) {
       if (event->type == ui::kEventSelect) selects_.push_back(event->sender->Name());
       return true;
@@ -222,8 +223,9 @@ TEST_F(ColorPaletteTest, ANewColourReleasesTheOldBrush) {
 TEST_F(ColorPaletteTest, SwatchPaintsInsetSquareAndFrameWhileChosen) {
   // The swatch painted as its box paints it in a window: clipped to its own rectangle.
   ui::Box box;
-  auto* block = new CColorBlock();
-  box.AddChild(block);
+  auto owned = std::make_unique<CColorBlock>();
+  CColorBlock* block = owned.get();
+  box.AddChild(owned.release());
   block->ApplyAttribute(L"color", L"color_palette1");  // 0xff2600
   box.PlaceAt(ui::Rect{0, 0, 40, 40});
   block->PlaceAt(ui::Rect{10, 10, 28, 28});
