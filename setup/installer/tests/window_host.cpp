@@ -121,13 +121,23 @@ class HostThread : public nbase::FrameworkThread {
         static bool quitting = false;
         if (!quitting) {
           quitting = true;
-          nbase::ThreadRegistry::PostDelayedToCurrentLoop([] { PostQuitMessage(0); },
-                                                          std::chrono::milliseconds(700));
+          QuitSoon();
         }
       });
     } else if (s[0] == L"idle" && s.size() >= 2) {
       owner_ = OpenOwner(s[1]);
     }
+  }
+
+  // Ends the loop `delay` from now, and again every 500 ms after: a modal loop that runs at
+  // that moment (a window being moved by a stray click) may take the quit message for itself.
+  static void QuitSoon(std::chrono::milliseconds delay = std::chrono::milliseconds(700)) {
+    nbase::ThreadRegistry::PostDelayedToCurrentLoop(
+        [] {
+          PostQuitMessage(0);
+          QuitSoon(std::chrono::milliseconds(500));
+        },
+        delay);
   }
 
   void RunCommand(const std::wstring& line) {
