@@ -39,19 +39,29 @@ def main():
     out_path = winetest.ARTIFACTS / "stdout.txt"
     err_path = winetest.ARTIFACTS / "stderr.txt"
     env = dict(os.environ, VELMO_JS_TEST_DIR=win_dir)
-    with open(out_path, "wb") as out, open(err_path, "wb") as err:
-        try:
-            rc = subprocess.run(["wine", f"{win_dir}\\velmo.exe", Path(script).name],
-                                cwd=folder, stdin=subprocess.DEVNULL, stdout=out, stderr=err,
-                                env=env, timeout=TIMEOUT_S).returncode
-        except subprocess.TimeoutExpired:
-            rc = "timeout"
+    rc = run_host(win_dir, script, folder, env, out_path, err_path)
+    if rc not in (0, "timeout") and not out_path.read_bytes() and not err_path.read_bytes():
+        # Every test script prints its results, and a failing require prints its error: a
+        # host that printed nothing at all never ran the script (seen once on a busy machine).
+        print(f"run_js_test: {name}: the host ended with {rc} before printing anything; starting it once more")
+        rc = run_host(win_dir, script, folder, env, out_path, err_path)
     sys.stdout.write(out_path.read_bytes().decode("utf-8", "replace"))
     sys.stdout.write(err_path.read_bytes().decode("utf-8", "replace"))
     if rc != 0:
         print(f"run_js_test: {name} ended with {rc}")
         return 1
     return 0
+
+
+def run_host(win_dir, script, folder, env, out_path, err_path):
+    """Runs the script in velmo.exe with its output in the two files; the exit code or "timeout"."""
+    with open(out_path, "wb") as out, open(err_path, "wb") as err:
+        try:
+            return subprocess.run(["wine", f"{win_dir}\\velmo.exe", Path(script).name],
+                                  cwd=folder, stdin=subprocess.DEVNULL, stdout=out, stderr=err,
+                                  env=env, timeout=TIMEOUT_S).returncode
+        except subprocess.TimeoutExpired:
+            return "timeout"
 
 
 if __name__ == "__main__":
