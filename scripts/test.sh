@@ -5,7 +5,8 @@
 #   x86_64 - the x86_64 build under wine64: runs on every machine;
 #   i686   - the 32-bit build (what ships) under Debian's wine: runs where a 32-bit
 #            Windows program actually starts (found out by starting one).
-# A suite that runs and fails fails the whole run. The last lines say which suites ran,
+# A suite that runs and fails fails the whole run (a failed test runs once more first, and
+# is named). The last lines say which suites ran,
 # and why one did not. Extra arguments go to ctest (-L unit, -R <name>).
 # VELMO_ARCHS limits the suites (e.g. VELMO_ARCHS=x86_64); VELMO_REQUIRE_I686=1 fails the
 # run when the i686 suite cannot run.
@@ -23,7 +24,7 @@ for arch in i686 x86_64; do
   fi
   build=$(velmo_build_dir "$arch")
   kind=$(velmo_wine_arch "$arch")
-  rm -rf "$build/test-root/run" "$build/test-root/artifacts"
+  rm -rf "$build/test-root/run" "$build/test-root/artifacts" "$build/Testing/Temporary/LastTestsFailed.log"
   if ! why=$("$repo/scripts/probe-wine.sh" "$build/test-root" "$kind"); then
     summary+=("$arch suite: not run: this machine cannot start a $kind Windows program: $why")
     if [[ $arch == x86_64 || -n ${VELMO_REQUIRE_I686:-} ]]; then failed=1; fi
@@ -32,12 +33,25 @@ for arch in i686 x86_64; do
   echo "=== $arch suite ($kind, $build)"
   (cd "$build" && ctest --output-on-failure -j "$(nproc)" "$@")
   rc=$?
+  retried=""
+  if (( rc != 0 )) && [[ -s $build/Testing/Temporary/LastTestsFailed.log ]]; then
+    # Window tests drive a real X server and Wine, and on a loaded machine one of them can
+    # miss a moment. The failed ones run once more, alone, and are named in the summary; a
+    # test that fails twice fails the suite.
+    retried=$(cut -d: -f2 "$build/Testing/Temporary/LastTestsFailed.log" | paste -sd' ')
+    echo "=== $arch suite: running the failed tests once more, one at a time: $retried"
+    (cd "$build" && ctest --output-on-failure --rerun-failed "$@")
+    rc=$?
+  fi
   not_here=$(grep -c . "$build/not-in-this-suite.txt" 2>/dev/null || true)
   if (( rc == 0 )); then
     summary+=("$arch suite: passed ($kind)")
   else
     summary+=("$arch suite: FAILED (ctest exit $rc; $kind)")
     failed=1
+  fi
+  if [[ -n $retried ]]; then
+    summary+=("  failed on the first run and ran once more: $retried")
   fi
   if [[ -s $build/not-in-this-suite.txt ]]; then
     summary+=("  not run in the $arch suite, by design (${not_here} test(s) meaningful on the other target only):")

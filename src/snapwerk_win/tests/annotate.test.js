@@ -9,6 +9,7 @@ const test = require('node:test');
 const assert = require('node:assert');
 const fs = require('node:fs');
 const path = require('node:path');
+const util = require('node:util');
 const kit = require('./testkit.js');
 
 const { snap } = kit;
@@ -19,27 +20,32 @@ const CHOSEN = 0x00b4ff;  // "color4" of the shipped palette
 const SELECTION = { left: 100, top: 100, right: 499, bottom: 399 };
 
 // The shown state of the strip's parts and the toolbar's height, as last painted.
-async function stripState(expectRange) {
-  return kit.waitFor(() => {
-    const window = kit.probeWindow('CaptureWindow');
-    if (!window) return null;
-    const shown = (name) => {
-      const found = window.controls.find((c) => c.name === name);
-      return Boolean(found && found.shown);
-    };
-    const state = { range: shown('range_box'), colours: shown('color_block'), widths: shown('brush3') };
-    const toolbar = kit.control(window, 'toolbar_button').rect;
-    state.height = toolbar[3] - toolbar[1];
-    return state.range === expectRange ? state : null;
-  }, 'the tool-options strip');
+function stripState() {
+  const window = kit.probeWindow('CaptureWindow');
+  if (!window) return null;
+  const shown = (name) => {
+    const found = window.controls.find((c) => c.name === name);
+    return Boolean(found && found.shown);
+  };
+  const toolbar = kit.control(window, 'toolbar_button').rect;
+  return {
+    range: shown('range_box'), colours: shown('color_block'), widths: shown('brush3'),
+    height: toolbar[3] - toolbar[1],
+  };
 }
 
 async function chooseTool(option, expect) {
   await kit.clickControl(option);
-  const state = await stripState(expect.range);
+  // The click reaches the window some time after it is sent: wait for the whole expected
+  // state, then compare what was seen last, so that a wrong state fails with its difference.
+  const want = { ...expect, widths: true, height: 84 };
+  let seen = null;
+  try {
+    await kit.waitFor(() => util.isDeepStrictEqual(seen = stripState(), want), `the strip for ${option}`, 10000);
+  } catch { /* reported below */ }
   // Faults: the strip not shown with a tool, the wrong parts for the tool, or the toolbar not
   // growing by the strip's 42 pixels.
-  assert.deepStrictEqual(state, { ...expect, widths: true, height: 84 }, option);
+  assert.deepStrictEqual(seen, want, option);
 }
 
 function pixel(image, x, y) {

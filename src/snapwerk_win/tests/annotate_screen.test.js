@@ -19,14 +19,22 @@ function screenAt(x, y) {
   return probe.screen(x, y, 1, 1).pixels.readUInt32LE(0);
 }
 
+// Waits up to 10 s for the screen at (x, y) to show `want`, then compares what it shows.
+async function screenBecomes(x, y, want, what) {
+  let seen;
+  try {
+    await kit.waitFor(() => (seen = screenAt(x, y)) === want, what, 10000);
+  } catch { /* reported below */ }
+  assert.strictEqual(seen.toString(16), want.toString(16), what);
+}
+
 test('the surface paints, undoes and redoes on the screen and sends what it shows', async () => {
   const capture = kit.startCapture(path.join(__dirname, 'shots'), '');
   await kit.captureShown();
   kit.drag(100, 100, 499, 399);
-  await kit.clickControl('rectangle_option');
-  await kit.sleep(300);
+  await kit.chooseOption('rectangle_option');
   kit.drag(130, 130, 230, 200);  // through (180, 165)
-  await kit.sleep(400);
+  await screenBecomes(229, 140, RED, 'the final outline');
   // Faults: an outline of a size the drag passed through left on the screen once the mouse
   // is up, the final outline missing (GDI draws up to x = 229).
   assert.strictEqual(screenAt(180, 140), kit.patternAt(180, 140), 'no outline at the intermediate size');
@@ -36,14 +44,11 @@ test('the surface paints, undoes and redoes on the screen and sends what it show
   // Faults: a repaint after undo putting back a snapshot that still holds the rectangle, or
   // redo not painting it again.
   await kit.clickControl('undo_btn');
-  await kit.sleep(400);
-  assert.strictEqual(screenAt(130, 140), kit.patternAt(130, 140), 'undone');
+  await screenBecomes(130, 140, kit.patternAt(130, 140), 'undone');
   await kit.clickControl('redo_btn');
-  await kit.sleep(400);
-  assert.strictEqual(screenAt(130, 140), RED, 'redone');
+  await screenBecomes(130, 140, RED, 'redone');
 
-  await kit.clickControl('text_option');
-  await kit.sleep(300);
+  await kit.chooseOption('text_option');
   kit.drag(150, 300, 300, 360);
   await kit.sleep(300);
   for (const k of ['H', 'i']) kit.key(k);

@@ -261,6 +261,17 @@ async function clickControl(name) {
   click(x, y);
 }
 
+// Clicks a tool's option and waits until the window shows it chosen: a click reaches the
+// window a while after xdotool sends it, and a drag sent before then would move the selection.
+async function chooseOption(name) {
+  await clickControl(name);
+  await waitFor(() => {
+    const window = probeWindow('CaptureWindow');
+    const found = window && window.controls.find((c) => c.name === name);
+    return found && found.selected;
+  }, `the option ${name} chosen`);
+}
+
 // The visible save dialog, once it is up.
 async function dialogShown() {
   const dialog = await waitFor(() => probe.dialog(), 'the save dialog');
@@ -295,4 +306,5 @@ module.exports.dialogGone = dialogGone;
 module.exports.filesIn = filesIn;
 module.exports.expectOneCall = expectOneCall;
 module.exports.clickControl = clickControl;
+module.exports.chooseOption = chooseOption;
 module.exports.dialogShown = dialogShown;
