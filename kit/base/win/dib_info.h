@@ -1,5 +1,6 @@
-// The BITMAPINFO of a 32-bit top-down DIB (rows from the top, one 0xAARRGGBB word per
-// pixel), as back buffers, screen grabs and pixel reads use it. Any thread.
+// The BITMAPINFO of a 32-bit DIB (one 0xAARRGGBB word per pixel): top-down (rows from the
+// top) as back buffers, screen grabs and pixel reads use it, or bottom-up (rows from the
+// bottom) as the image filters take it. Any thread.
 #pragma once
 
 #include <windows.h>
@@ -15,6 +16,12 @@ inline BITMAPINFO TopDown32BitInfo(int width, int height) {
   info.bmiHeader.biPlanes = 1;
   info.bmiHeader.biBitCount = 32;
   info.bmiHeader.biCompression = BI_RGB;
+  return info;
+}
+
+inline BITMAPINFO BottomUp32BitInfo(int width, int height) {
+  BITMAPINFO info = TopDown32BitInfo(width, height);
+  info.bmiHeader.biHeight = height;  // positive: bottom-up rows
   return info;
 }
 

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <limits>
 
+#include "base/win/dib_info.h"
 #include "draw_units/draw_unit.h"
 #include "filters/gaussian_blur.h"
 #include "filters/mosaic.h"
@@ -14,23 +15,12 @@ namespace {
 // own pixels.
 constexpr int kRandomMosaicLevel = 10;
 
-// The header of a bottom-up 32-bit DIB of width x height; false when its byte size does not
-// fit a DIB (or a filter's row stride).
-bool BottomUpInfo(int width, int height, BITMAPINFO* info) {
-  const uint64_t bytes = static_cast<uint64_t>(width) * static_cast<uint64_t>(height) * 4;
-  if (bytes > std::numeric_limits<DWORD>::max() ||
-      static_cast<uint64_t>(width) * 4 > static_cast<uint64_t>(std::numeric_limits<int>::max())) {
-    return false;
-  }
-  *info = BITMAPINFO{};
-  info->bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  info->bmiHeader.biWidth = width;
-  info->bmiHeader.biHeight = height;  // positive: rows stored bottom-up
-  info->bmiHeader.biPlanes = 1;
-  info->bmiHeader.biBitCount = 32;
-  info->bmiHeader.biCompression = BI_RGB;
-  info->bmiHeader.biSizeImage = static_cast<DWORD>(bytes);
-  return true;
+// Whether a 32-bit DIB of width x height can be made and filtered: at least one pixel, its
+// byte size within a DWORD and a row's bytes (a filter's stride) within an int.
+bool FitsDib(int64_t width, int64_t height) {
+  return width >= 1 && height >= 1 && width * 4 <= std::numeric_limits<int>::max() &&
+         height <= std::numeric_limits<int>::max() &&
+         width * height * 4 <= std::numeric_limits<DWORD>::max();
 }
 
 bool ApplyFilter(uint8_t* pixels, int width, int height, const RECT& clip, int kind, int level) {
@@ -50,13 +40,9 @@ bool ApplyFilter(uint8_t* pixels, int width, int height, const RECT& clip, int k
 nbase::win::ScopedBitmap MakeBlurredBackground(HDC dc, const RECT& clip, int kind, int level) {
   const int64_t width = static_cast<int64_t>(clip.right) + 1;
   const int64_t height = static_cast<int64_t>(clip.bottom) + 1;
-  BITMAPINFO info;
-  if (!dc || width < 1 || height < 1 || width > std::numeric_limits<int>::max() ||
-      height > std::numeric_limits<int>::max() ||
-      !BottomUpInfo(static_cast<int>(width), static_cast<int>(height), &info)) {
-    return {};
-  }
+  if (!dc || !FitsDib(width, height)) return {};
   const int w = static_cast<int>(width), h = static_cast<int>(height);
+  const BITMAPINFO info = nbase::win::BottomUp32BitInfo(w, h);
   void* bits = nullptr;
   nbase::win::ScopedBitmap copy(::CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
   nbase::win::ScopedMemoryDc memory(::CreateCompatibleDC(dc));

@@ -49,9 +49,7 @@ void CCaptureEdit::SetClipRect(const RECT& clip) {
   clip_rect_ = clip;
 }
 
-std::unique_ptr<DrawUnit> CCaptureEdit::MakeUnit(POINT p) const {
-  const std::optional<PaletteChoice> choice = ReadPalette();
-  const int blur_level = choice ? choice->blur_level : 1;
+std::unique_ptr<DrawUnit> CCaptureEdit::MakeUnit(POINT p, int blur_level) const {
   auto blur_stroke = [&](int kind) {
     auto brush = std::make_unique<DrawUnitBrush>(p.x, p.y, clip_rect_);
     brush->set_blur_kind(kind);
@@ -81,9 +79,9 @@ std::unique_ptr<DrawUnit> CCaptureEdit::MakeUnit(POINT p) const {
 }
 
 void CCaptureEdit::BeginUnit(POINT point) {
-  current_draw_unit_ = MakeUnit(point);
-  drawing_ = current_draw_unit_ != nullptr;
   const std::optional<PaletteChoice> choice = ReadPalette();
+  current_draw_unit_ = MakeUnit(point, choice ? choice->blur_level : 1);
+  drawing_ = current_draw_unit_ != nullptr;
   if (!current_draw_unit_ || !choice) return;
   current_draw_unit_->set_color(choice->color);
   current_draw_unit_->set_pen_width(current_draw_unit_->blur_level() > 0
@@ -158,13 +156,18 @@ void CCaptureEdit::OpenTextBox(const RECT& frame) {
   }
 }
 
-void CCaptureEdit::CommitText() {
+CCaptureTextEdit* CCaptureEdit::DetachTextBox() {
   CCaptureTextEdit* box = text_box_;
-  if (!box) return;
+  text_box_ = nullptr;
+  if (box) box->SetCommitCallback(nullptr);
+  return box;
+}
+
+void CCaptureEdit::CommitText() {
   // Forgotten and unbound before the focus moves away from it: the focus change below (or the
   // one that called this) cannot commit the same box a second time.
-  text_box_ = nullptr;
-  box->SetCommitCallback(nullptr);
+  CCaptureTextEdit* box = DetachTextBox();
+  if (!box) return;
   const std::wstring text = box->ReadEditText();
   if (!text.empty()) {
     const RECT& frame = box->frame();
@@ -200,9 +203,7 @@ void CCaptureEdit::Redo() {
 }
 
 void CCaptureEdit::ResetEdit() {
-  if (CCaptureTextEdit* box = text_box_) {
-    text_box_ = nullptr;
-    box->SetCommitCallback(nullptr);
+  if (CCaptureTextEdit* box = DetachTextBox()) {
     if (ui::Box* parent = box->Parent()) parent->RemoveChild(box);
   }
   history_.Clear();

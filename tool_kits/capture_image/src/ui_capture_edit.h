@@ -113,10 +113,13 @@ class CCaptureEdit : public ui::Control, public nbase::SupportWeakCallback {
   int last_cursor() const { return last_cursor_; }
 
  private:
-  std::unique_ptr<DrawUnit> MakeUnit(POINT point) const;
+  // A unit of the current tool starting at `point`; mosaic and blur strokes at `blur_level`.
+  std::unique_ptr<DrawUnit> MakeUnit(POINT point, int blur_level) const;
   POINT ClampToClip(POINT point) const;
   void CommitUnit();
   void OpenTextBox(const RECT& frame);
+  // Forgets the open text box and unbinds its callback; the box, or null.
+  CCaptureTextEdit* DetachTextBox();
   void UpdateCursor(POINT point);
   // The blur tools' cursor for the palette's stroke width, loaded from the skin on first use;
   // null when its image cannot be read.

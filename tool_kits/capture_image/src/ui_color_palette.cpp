@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "capture_tool.h"
+#include "draw_units/gdi_helpers.h"
 #include "ui/control/combo.h"
 #include "ui/control/label.h"
 #include "ui/control/progress.h"
@@ -25,11 +26,6 @@ template <typename Block>
 Block* SenderBlock(const ui::EventArgs& event, const wchar_t* prefix) {
   auto* block = dynamic_cast<Block*>(event.sender);
   return block && block->Name().rfind(prefix, 0) == 0 ? block : nullptr;
-}
-
-HGDIOBJ MakeHollowBrush() {
-  LOGBRUSH hollow{BS_HOLLOW, 0, 0};
-  return CreateBrushIndirect(&hollow);
 }
 
 // The combo's list item at `index`, or null.

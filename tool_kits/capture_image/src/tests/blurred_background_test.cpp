@@ -1,12 +1,14 @@
 // Invariants of the surface's copies of the picture: a copy lines up pixel for pixel with the
 // device context from its origin to the clip's right and bottom; a mosaic copy changes only
-// the clip, a blurred one all of it; no copy is made where no DIB can be. Strokes of one (level, kind) pair share a copy; another pair, or a plain
-// unit in between, makes the next stroke rebuild it.
+// the clip, a blurred one all of it; no copy is made where no DIB can be. Strokes of one
+// (level, kind) pair share a copy; another pair, or a plain unit in between, makes the next
+// stroke rebuild it.
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <vector>
 
+#include "base/win/dib_info.h"
 #include "blurred_background.h"
 #include "draw_units/draw_units.h"
 #include "skin_host.h"
@@ -19,8 +21,7 @@ uint32_t Pattern(int x, int y) { return static_cast<uint32_t>((x * 7 + y * 13) %
 
 // The copy's pixels, top-down, 0xRRGGBB.
 std::vector<uint32_t> PixelsOf(HBITMAP bitmap, int width, int height) {
-  BITMAPINFO info{};
-  info.bmiHeader = {sizeof(BITMAPINFOHEADER), width, -height, 1, 32, BI_RGB};
+  BITMAPINFO info = nbase::win::TopDown32BitInfo(width, height);
   std::vector<uint32_t> pixels(static_cast<size_t>(width) * height);
   HDC screen = GetDC(nullptr);
   GetDIBits(screen, bitmap, 0, height, pixels.data(), &info, DIB_RGB_COLORS);
