@@ -40,11 +40,6 @@ def main():
     err_path = winetest.ARTIFACTS / "stderr.txt"
     env = dict(os.environ, VELMO_JS_TEST_DIR=win_dir)
     rc = run_host(win_dir, script, folder, env, out_path, err_path)
-    if rc not in (0, "timeout") and not out_path.read_bytes() and not err_path.read_bytes():
-        # Every test script prints its results, and a failing require prints its error: a
-        # host that printed nothing at all never ran the script (seen once on a busy machine).
-        print(f"run_js_test: {name}: the host ended with {rc} before printing anything; starting it once more")
-        rc = run_host(win_dir, script, folder, env, out_path, err_path)
     sys.stdout.write(out_path.read_bytes().decode("utf-8", "replace"))
     sys.stdout.write(err_path.read_bytes().decode("utf-8", "replace"))
     if rc != 0:
