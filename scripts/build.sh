@@ -5,7 +5,8 @@
 #   x86_64 -> build/cmake-x64, its outputs in build/dist-x64/   (the suite for machines
 #                                                                that run 64-bit code only)
 # Honours VELMO_BUILD_DIR and VELMO_DIST_DIR (the i686 folders; the x86_64 ones get
-# "-x64" appended) and VELMO_ARCHS (default "i686 x86_64").
+# "-x64" appended), VELMO_ARCHS (default "i686 x86_64") and VELMO_JOBS (parallel jobs,
+# default: the number of processors).
 set -euo pipefail
 repo=$(cd "$(dirname "$0")/.." && pwd)
 source "$repo/scripts/lib/arch-dirs.sh"
@@ -19,5 +20,5 @@ for arch in $VELMO_ARCHS; do
     -DVELMO_DEPS_DIR="$deps" -DVELMO_NPM_DIR="$npm_dir" -DVELMO_DIST_DIR="$(velmo_dist_dir "$arch")" \
     ${VELMO_CMAKE_ARGS:-} >/dev/null
   echo "building $arch in $build"
-  cmake --build "$build" -j "$(nproc)"
+  cmake --build "$build" -j "${VELMO_JOBS:-$(nproc)}"
 done

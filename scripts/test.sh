@@ -9,7 +9,7 @@
 # is named). The last lines say which suites ran,
 # and why one did not. Extra arguments go to ctest (-L unit, -R <name>).
 # VELMO_ARCHS limits the suites (e.g. VELMO_ARCHS=x86_64); VELMO_REQUIRE_I686=1 fails the
-# run when the i686 suite cannot run.
+# run when the i686 suite cannot run. VELMO_JOBS sets how many build jobs and tests run at once.
 set -uo pipefail
 repo=$(cd "$(dirname "$0")/.." && pwd)
 source "$repo/scripts/lib/arch-dirs.sh"
@@ -31,7 +31,7 @@ for arch in i686 x86_64; do
     continue
   fi
   echo "=== $arch suite ($kind, $build)"
-  (cd "$build" && ctest --output-on-failure -j "$(nproc)" "$@")
+  (cd "$build" && ctest --output-on-failure -j "${VELMO_JOBS:-$(nproc)}" "$@")
   rc=$?
   retried=""
   if (( rc != 0 )) && [[ -s $build/Testing/Temporary/LastTestsFailed.log ]]; then
