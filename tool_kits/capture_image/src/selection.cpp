@@ -19,8 +19,9 @@ RECT NormalizeSelection(const RECT& r) {
 
 RECT ClipSelection(const RECT& r, const RECT& client) {
   RECT n = NormalizeSelection(r);
-  return RECT{std::max(n.left, client.left), std::max(n.top, client.top), std::min(n.right, client.right),
-              std::min(n.bottom, client.bottom)};
+  // The client rectangle's right and bottom lie beyond its last pixel, the selection's on it.
+  return RECT{std::max(n.left, client.left), std::max(n.top, client.top), std::min(n.right, client.right - 1),
+              std::min(n.bottom, client.bottom - 1)};
 }
 
 int HitTestSelection(const RECT& selection, int x, int y) {

@@ -33,7 +33,8 @@ inline int HitOf(int track_state) { return track_state & ~kTrackPhaseMask; }
 
 // left <= right and top <= bottom.
 RECT NormalizeSelection(const RECT& r);
-// Normalised, then clipped to `client`.
+// Normalised, then clipped to `client` (whose right and bottom are exclusive): the clipped
+// selection ends at the client area's last column and row.
 RECT ClipSelection(const RECT& r, const RECT& client);
 // The part of the (normalised) selection `r` under (x, y), with a 3-pixel margin around the
 // edges; corners win over edges, in the order top-left, top-right, bottom-left, bottom-right.

@@ -20,6 +20,10 @@ TEST(HitTestSelection, PartsOfTheSelection) {
       {98, 150, kHitLeft}, {300, 150, kHitRight}, {200, 97, kHitTop}, {200, 202, kHitBottom},
       // An edge's margin beyond the span belongs to nothing (except at the corners).
       {98, 210, kHitNone}, {200, 150, kHitInside}, {50, 50, kHitNone}, {299, 150, kHitRight},
+      // The right and bottom margins to the pixel, on both sides of the edge.
+      {302, 150, kHitRight}, {303, 150, kHitNone}, {296, 150, kHitRight}, {295, 150, kHitInside},
+      {200, 202, kHitBottom}, {200, 203, kHitNone}, {200, 196, kHitBottom}, {200, 195, kHitInside},
+      {296, 196, kHitBottomRight}, {295, 195, kHitInside}, {303, 202, kHitNone}, {302, 203, kHitNone},
   };
   for (const Case& c : cases) {
     // Faults: margins of 2 or 4 pixels, exclusive bounds, edges tested before corners.
@@ -63,13 +67,25 @@ TEST(ApplyTrackMove, EachHitMovesItsEdges) {
   }
 }
 
-TEST(ClipSelection, NormalisesThenClipsToTheClientArea) {
+TEST(ClipSelection, NormalisesThenClipsToTheClientAreasLastPixel) {
+  // Fault: the right and bottom clipped to the client area's exclusive bounds: the crop (right
+  // and bottom inclusive) gains a column and a row from beyond the screen.
   const RECT client{0, 0, 1280, 1024};
-  RECT r = ClipSelection(RECT{1300, 50, 1200, -20}, client);
-  EXPECT_EQ(r.left, 1200);
-  EXPECT_EQ(r.top, 0);
-  EXPECT_EQ(r.right, 1280);
-  EXPECT_EQ(r.bottom, 50);
+  struct Case {
+    RECT selection, clipped;
+  } const cases[] = {
+      {{1300, 50, 1200, -20}, {1200, 0, 1279, 50}},
+      {{1100, 900, 1400, 1100}, {1100, 900, 1279, 1023}},
+      {{-30, -40, 100, 80}, {0, 0, 100, 80}},
+      {{100, 100, 1279, 1023}, {100, 100, 1279, 1023}},
+  };
+  for (const Case& c : cases) {
+    const RECT r = ClipSelection(c.selection, client);
+    EXPECT_EQ(r.left, c.clipped.left) << c.selection.left;
+    EXPECT_EQ(r.top, c.clipped.top) << c.selection.left;
+    EXPECT_EQ(r.right, c.clipped.right) << c.selection.left;
+    EXPECT_EQ(r.bottom, c.clipped.bottom) << c.selection.left;
+  }
 }
 
 TEST(CursorForHit, SizesMatchTheEdges) {
