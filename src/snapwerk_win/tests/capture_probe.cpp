@@ -12,12 +12,16 @@
 //   ansiCodePage()       GetACP()
 //   screen(l, t, w, h)   { width, height, pixels } of the screen's w x h pixels from (l, t),
 //                        as the clipboard's bitmap (what the X screen shows under Xvfb)
+//   refuseAlignedMemory(on)  while on, every _aligned_malloc of snapwerk.node returns null
+//                        (its blur filter's work memory: a blur stroke cannot be rebuilt);
+//                        true when the addon's import was found
 #include <windows.h>
 
 #include <shellapi.h>
 
 #include <node_api.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -236,6 +240,52 @@ napi_value DialogCount(napi_env env, napi_callback_info) {
   return Int(env, count);
 }
 
+void* RefusedAlignedMalloc(size_t, size_t) { return nullptr; }
+
+// The import slot of `function` in `module`'s import table, or null.
+void** ImportSlot(HMODULE module, const char* function) {
+  auto* base = reinterpret_cast<BYTE*>(module);
+  auto* dos = reinterpret_cast<IMAGE_DOS_HEADER*>(base);
+  auto* nt = reinterpret_cast<IMAGE_NT_HEADERS*>(base + dos->e_lfanew);
+  const IMAGE_DATA_DIRECTORY& imports = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
+  if (!imports.VirtualAddress) return nullptr;
+  for (auto* dll = reinterpret_cast<IMAGE_IMPORT_DESCRIPTOR*>(base + imports.VirtualAddress); dll->Name; ++dll) {
+    auto* names = reinterpret_cast<IMAGE_THUNK_DATA*>(
+        base + (dll->OriginalFirstThunk ? dll->OriginalFirstThunk : dll->FirstThunk));
+    auto* slots = reinterpret_cast<IMAGE_THUNK_DATA*>(base + dll->FirstThunk);
+    for (; names->u1.AddressOfData; ++names, ++slots) {
+      if (IMAGE_SNAP_BY_ORDINAL(names->u1.Ordinal)) continue;
+      auto* named = reinterpret_cast<IMAGE_IMPORT_BY_NAME*>(base + names->u1.AddressOfData);
+      if (strcmp(reinterpret_cast<const char*>(named->Name), function) == 0) {
+        return reinterpret_cast<void**>(&slots->u1.Function);
+      }
+    }
+  }
+  return nullptr;
+}
+
+napi_value RefuseAlignedMemory(napi_env env, napi_callback_info info) {
+  static void* original = nullptr;
+  size_t argc = 1;
+  napi_value argv[1] = {};
+  napi_get_cb_info(env, info, &argc, argv, nullptr, nullptr);
+  bool on = false;
+  napi_get_value_bool(env, argv[0], &on);
+  HMODULE addon = GetModuleHandleW(L"snapwerk.node");
+  void** slot = addon ? ImportSlot(addon, "_aligned_malloc") : nullptr;
+  if (slot) {
+    if (!original) original = *slot;
+    void* wanted = on ? reinterpret_cast<void*>(&RefusedAlignedMalloc) : original;
+    DWORD protection = 0;
+    VirtualProtect(slot, sizeof *slot, PAGE_READWRITE, &protection);
+    *slot = wanted;
+    VirtualProtect(slot, sizeof *slot, protection, &protection);
+  }
+  napi_value found = nullptr;
+  napi_get_boolean(env, slot != nullptr, &found);
+  return found;
+}
+
 napi_value Init(napi_env env, napi_value exports) {
   const struct {
     const char* name;
@@ -243,7 +293,7 @@ napi_value Init(napi_env env, napi_value exports) {
   } functions[] = {{"clipboard", Clipboard}, {"setClipboardText", SetClipboardText},
                    {"clipboardText", ClipboardText}, {"window", Window},
                    {"dialog", Dialog}, {"dialogCount", DialogCount}, {"ansiCodePage", AnsiCodePage},
-                   {"screen", Screen}};
+                   {"screen", Screen}, {"refuseAlignedMemory", RefuseAlignedMemory}};
   for (const auto& f : functions) {
     napi_value fn = nullptr;
     napi_create_function(env, f.name, NAPI_AUTO_LENGTH, f.callback, nullptr, &fn);

@@ -1,5 +1,6 @@
 #include "blurred_background.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 
@@ -23,13 +24,16 @@ bool FitsDib(int64_t width, int64_t height) {
          width * height * 4 <= std::numeric_limits<DWORD>::max();
 }
 
-bool ApplyFilter(uint8_t* pixels, int width, int height, const RECT& clip, int kind, int level) {
+bool ApplyFilter(uint8_t* pixels, int width, int height, const RECT& clip, int kind, int level, int scale) {
   switch (kind) {
-    case kBlurMosaic:
-      return ApplyMosaic(width, height, clip.left, clip.top, clip.right, clip.bottom, pixels, 3 * level, 3 * level,
+    case kBlurMosaic: {
+      const int block = std::max(1, static_cast<int>(3LL * level * scale / 100));
+      return ApplyMosaic(width, height, clip.left, clip.top, clip.right, clip.bottom, pixels, block, block,
                          level >= kRandomMosaicLevel);
+    }
     case kBlurGauss:
-      return GaussianBlur(GetSseLevel() >= 2, width, height, width * 4, static_cast<float>(level), pixels, pixels);
+      return GaussianBlur(GetSseLevel() >= 2, width, height, width * 4, static_cast<float>(level) * scale / 100.0f,
+                          pixels, pixels);
     default:
       return true;  // the plain copy
   }
@@ -37,7 +41,7 @@ bool ApplyFilter(uint8_t* pixels, int width, int height, const RECT& clip, int k
 
 }  // namespace
 
-nbase::win::ScopedBitmap MakeBlurredBackground(HDC dc, const RECT& clip, int kind, int level) {
+nbase::win::ScopedBitmap MakeBlurredBackground(HDC dc, const RECT& clip, int kind, int level, int scale) {
   const int64_t width = static_cast<int64_t>(clip.right) + 1;
   const int64_t height = static_cast<int64_t>(clip.bottom) + 1;
   if (!dc || !FitsDib(width, height)) return {};
@@ -53,7 +57,7 @@ nbase::win::ScopedBitmap MakeBlurredBackground(HDC dc, const RECT& clip, int kin
   }
   ::GdiFlush();  // the pixels are complete before a filter reads them
   if (level <= 0) return copy;
-  if (!ApplyFilter(static_cast<uint8_t*>(bits), w, h, clip, kind, level)) return {};
+  if (!ApplyFilter(static_cast<uint8_t*>(bits), w, h, clip, kind, level, scale)) return {};
   return copy;
 }
 
@@ -65,11 +69,11 @@ void PutBack(HDC dc, HBITMAP copy, const RECT& clip) {
            clip.top, SRCCOPY);
 }
 
-bool BlurredCopy::PrepareFor(const DrawUnit& unit, HDC dc, const RECT& clip) {
+bool BlurredCopy::PrepareFor(const DrawUnit& unit, HDC dc, const RECT& clip, int scale) {
   if (bitmap_ && unit.blur_level() == level_ && unit.blur_kind() == kind_) return false;
   level_ = unit.blur_level();
   kind_ = unit.blur_kind();
   if (kind_ == kBlurNone) return false;
-  bitmap_ = MakeBlurredBackground(dc, clip, kind_, level_);
+  bitmap_ = MakeBlurredBackground(dc, clip, kind_, level_, scale);
   return true;
 }

@@ -14,10 +14,12 @@ class DrawUnit;
 // A copy of `dc` from its origin to the clip's right and bottom (both inclusive): with
 // `level` <= 0 or `kind` none the plain copy; with kind mosaic the clip mosaicked in blocks of
 // 3 x level (the random variant from level 10 up); with kind gauss the whole copy blurred with
-// sigma = level. Null when there is no such copy: the clip ends left of or above the origin,
-// the DIB cannot be made (sizes beyond what one can hold included), or the filter refuses or
-// fails. A failed DIB is never handed to a filter.
-nbase::win::ScopedBitmap MakeBlurredBackground(HDC dc, const RECT& clip, int kind, int level);
+// sigma = level. `scale` (percent) is the picture's capture scale: the grab of a scaled screen
+// gets blocks and a sigma that much larger, as the screen showed them. Null when there is no
+// such copy: the clip ends left of or above the origin, the DIB cannot be made (sizes beyond
+// what one can hold included), or the filter refuses or fails. A failed DIB is never handed
+// to a filter.
+nbase::win::ScopedBitmap MakeBlurredBackground(HDC dc, const RECT& clip, int kind, int level, int scale = 100);
 
 // Copies the clip area (right and bottom inclusive) of `copy` onto `dc` at the same place: a
 // repaint's one BitBlt of the snapshot.
@@ -30,9 +32,10 @@ void PutBack(HDC dc, HBITMAP copy, const RECT& clip);
 class BlurredCopy {
  public:
   // Records `unit`'s pair when there is no copy or the pair differs from the recorded one,
-  // and then rebuilds the copy from `dc` over `clip` when the unit is a mosaic or blur stroke.
-  // True when the copy was rebuilt (a rebuild that failed leaves no copy).
-  bool PrepareFor(const DrawUnit& unit, HDC dc, const RECT& clip);
+  // and then rebuilds the copy from `dc` over `clip` (at `scale`, see MakeBlurredBackground)
+  // when the unit is a mosaic or blur stroke. True when the copy was rebuilt (a rebuild that
+  // failed leaves no copy).
+  bool PrepareFor(const DrawUnit& unit, HDC dc, const RECT& clip, int scale = 100);
   // The copy, or null.
   HBITMAP get() const { return bitmap_.get(); }
   void Drop() { bitmap_.reset(); }

@@ -14,15 +14,15 @@
 
 nbase::win::ScopedBitmap CaptureWindow::BuildCrop() {
   if (!grab_bitmap_ || track_state_ != kTrackSelected) return {};
-  const RECT r = ClippedSelection(selection_);
+  RECT r = ClippedSelection(selection_);
   const RECT client = ClientArea().ToRECT();
-  const int s = CaptureScale();
-  const int x = (r.left - client.left) * s / 100;
-  const int y = (r.top - client.top) * s / 100;
-  const int w = (r.right - r.left + 1) * s / 100;
-  const int h = (r.bottom - r.top + 1) * s / 100;
+  OffsetRect(&r, -client.left, -client.top);
+  // The same device pixels that the annotations' scaled copies span.
+  const RECT device = ScaleSelection(r);
+  const int x = device.left, y = device.top;
+  const int w = device.right - device.left + 1, h = device.bottom - device.top + 1;
   CCaptureEdit* surface = capture_edit_;
-  const bool scaled = s != 100;
+  const bool scaled = CaptureScale() != 100;
   // A mosaic or blur stroke that cannot be rebuilt leaves no crop: the picture under it is
   // never sent, saved or put on the clipboard in the clear.
   return CropBitmap(grab_bitmap_.get(), x, y, w, h,

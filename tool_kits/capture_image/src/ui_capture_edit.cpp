@@ -24,11 +24,6 @@ RECT NormalizedRect(POINT a, POINT b) {
   return RECT{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
 }
 
-RECT ScaledRect(const RECT& r) {
-  return RECT{ScaleByCaptureScale(r.left), ScaleByCaptureScale(r.top), ScaleByCaptureScale(r.right),
-              ScaleByCaptureScale(r.bottom)};
-}
-
 }  // namespace
 
 CCaptureEdit::CCaptureEdit() = default;
@@ -172,11 +167,14 @@ void CCaptureEdit::CommitText() {
   if (!text.empty()) {
     const RECT& frame = box->frame();
     auto unit = std::make_unique<DrawUnitText>(frame.left, frame.top, clip_rect_, true);
-    unit->SetEndPoint(frame.right, frame.bottom);
     const std::optional<PaletteChoice> choice = ReadPalette();
     unit->set_color(choice ? choice->color : DrawUnit::kDefaultColor);
     unit->set_text(text);
     unit->set_font_index(choice ? choice->font_index : DrawUnitText::kDefaultFontIndex);
+    // The box scrolled while the text grew past its frame: the unit shows every line, its
+    // frame grown downward as far as the selection allows.
+    const LONG needed = frame.top + unit->TextHeight(frame.right - frame.left);
+    unit->SetEndPoint(frame.right, std::max(frame.bottom, std::min(needed, clip_rect_.bottom)));
     current_draw_unit_ = std::move(unit);
     DropCaches();
     CommitUnit();
@@ -246,11 +244,13 @@ void CCaptureEdit::DropCaches() {
 
 bool CCaptureEdit::DrawAll(HDC dc, bool scaled) {
   // The picture's own blurred copies: the screen's caches hold the window's back buffer
-  // (selection frame, handles, toolbar) and, scaled, another size.
-  const RECT clip = scaled ? ScaledRect(clip_rect_) : clip_rect_;
+  // (selection frame, handles, toolbar) and, scaled, another size. Scaled, a copy spans the
+  // device pixels of the whole crop, and its blocks and blur grow with the scale.
+  const RECT clip = scaled ? ScaleSelection(clip_rect_) : clip_rect_;
+  const int scale = scaled ? CaptureScale() : 100;
   BlurredCopy blurred;
   for (const auto& unit : history_.units()) {
-    blurred.PrepareFor(*unit, dc, clip);
+    blurred.PrepareFor(*unit, dc, clip, scale);
     if (!unit->RenderUnit(dc, blurred.get(), false, scaled)) return false;
   }
   return true;

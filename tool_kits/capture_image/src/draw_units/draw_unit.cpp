@@ -23,11 +23,7 @@ POINT DrawUnit::RenderPoint(POINT stored) const {
   return POINT{ScaleByCaptureScale(stored.x), ScaleByCaptureScale(stored.y)};
 }
 
-RECT DrawUnit::RenderClip() const {
-  if (!scaled_) return clip_rect_;
-  return RECT{ScaleByCaptureScale(clip_rect_.left), ScaleByCaptureScale(clip_rect_.top),
-              ScaleByCaptureScale(clip_rect_.right), ScaleByCaptureScale(clip_rect_.bottom)};
-}
+RECT DrawUnit::RenderClip() const { return scaled_ ? ScaleSelection(clip_rect_) : clip_rect_; }
 
 POINT DrawUnit::ClampToRenderClip(POINT p) const {
   const RECT clip = RenderClip();

@@ -32,9 +32,11 @@ class DrawUnit {
   // blurred copy, which would leave the picture under it in the clear.
   virtual bool Render(HDC dc, HBITMAP blurred, bool incremental) = 0;
 
-  // Draws the unit with a solid pen of its own width and colour. With `scaled`, the points and
-  // the clip are multiplied by CaptureScale() / 100 for this render only (the stored ones stay
-  // as they are); pen width, arrow head and font keep their size. Returns Render's result.
+  // Draws the unit with a solid pen of its own width and colour. With `scaled`, the points are
+  // multiplied by CaptureScale() / 100 and the clip becomes the device pixels it covers
+  // (ScaleSelection) for this render only (the stored ones stay as they are); pen width, arrow
+  // head and font keep their size, except that a mosaic or blur stroke grows with the scale
+  // (it must hide at least what the screen showed hidden). Returns Render's result.
   bool RenderUnit(HDC dc, HBITMAP blurred, bool incremental, bool scaled);
 
   POINT start_point() const { return start_point_; }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/win/scoped_handle.h"
+#include "draw_units/capture_scale.h"
 #include "draw_units/texture_stroke.h"
 
 DrawUnitPath::DrawUnitPath(int x, int y, const RECT& clip) : DrawUnit(x, y, clip), points_{POINT{x, y}} {}
@@ -46,7 +47,8 @@ void DrawUnitBrush::DrawPlain(HDC dc, const std::vector<POINT>& points, size_t f
 }
 
 bool DrawUnitBrush::PaintBlurred(HDC dc, HBITMAP blurred, const std::vector<POINT>& points, size_t first) {
-  TextureStroke stroke(dc, blurred, pen_width());
+  // On a scaled screen the user saw the stroke magnified: the sent one covers at least as much.
+  TextureStroke stroke(dc, blurred, scaled() ? ScaleBlurWidth(pen_width()) : pen_width());
   if (!stroke.ok()) return false;
   if (first == 0) {
     stroke.Dot(ClampToRenderClip(points[0]));

@@ -12,6 +12,10 @@ HFONT FontForIndex(int index) {
   return font ? font->handle() : nullptr;
 }
 
+// Word-wrapped as in a multi-line edit control, which leaves out a last line that does not
+// fit whole.
+constexpr UINT kTextFormat = DT_EDITCONTROL | DT_WORDBREAK;
+
 class ScopedTextColor {
  public:
   ScopedTextColor(HDC dc, COLORREF color) : dc_(dc), previous_(::SetTextColor(dc, color)) {}
@@ -41,12 +45,23 @@ bool DrawUnitText::Render(HDC dc, HBITMAP, bool) {
   return true;
 }
 
+int DrawUnitText::TextHeight(int width) const {
+  if (text_.empty()) return 0;
+  nbase::win::ScopedMemoryDc dc(::CreateCompatibleDC(nullptr));
+  if (!dc) return 0;
+  nbase::win::ScopedSelectObject select_font(dc.get(), FontForIndex(font_index_));
+  RECT layout = {0, 0, width, 0};
+  ::DrawTextW(dc.get(), text_.c_str(), static_cast<int>(text_.size()), &layout,
+              kTextFormat | DT_CALCRECT);
+  return layout.bottom;
+}
+
 void DrawUnitText::DrawCommittedText(HDC dc, const RECT& box) const {
   ScopedBackgroundMode transparent(dc, TRANSPARENT);
   ScopedTextColor text_color(dc, color());
   nbase::win::ScopedSelectObject select_font(dc, FontForIndex(font_index_));
   RECT layout = box;
-  ::DrawTextW(dc, text_.c_str(), static_cast<int>(text_.size()), &layout, DT_EDITCONTROL | DT_WORDBREAK);
+  ::DrawTextW(dc, text_.c_str(), static_cast<int>(text_.size()), &layout, kTextFormat);
 }
 
 void DrawUnitText::DrawFrame(HDC dc, const RECT& box) const {

@@ -21,6 +21,9 @@ class DrawUnitText : public DrawUnit {
   // outside the table draws in the kit's default font.
   int font_index() const { return font_index_; }
   void set_font_index(int index) { font_index_ = index; }
+  // The height in pixels that every line of the text needs when it is word-wrapped into
+  // `width` pixels in the unit's font, as Render draws it; 0 for an empty text.
+  int TextHeight(int width) const;
 
  private:
   void DrawCommittedText(HDC dc, const RECT& box) const;

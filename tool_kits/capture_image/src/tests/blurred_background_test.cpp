@@ -1,6 +1,8 @@
 // Invariants of the surface's copies of the picture: a copy lines up pixel for pixel with the
 // device context from its origin to the clip's right and bottom; a mosaic copy changes only
-// the clip, a blurred one all of it; no copy is made where no DIB can be. Strokes of one
+// the clip, in blocks of 3 x level (random from level 10), a blurred one all of it with sigma
+// = level, both grown by the capture scale of the picture; no copy is made where no DIB can
+// be. Strokes of one
 // (level, kind) pair share a copy; another pair, or a plain unit in between, makes the next
 // stroke rebuild it.
 #include <gtest/gtest.h>
@@ -11,6 +13,9 @@
 #include "base/win/dib_info.h"
 #include "blurred_background.h"
 #include "draw_units/draw_units.h"
+#include "filters/gaussian_blur.h"
+#include "filters/mosaic.h"
+#include "filters/sse_level.h"
 #include "skin_host.h"
 
 namespace {
@@ -64,6 +69,47 @@ TEST_F(BlurredBackgroundTest, CopiesLineUpWithTheirSource) {
     }
     EXPECT_EQ(inside > 0, c.inside_changes) << c.kind << "/" << c.level;
     EXPECT_EQ(outside > 0, c.outside_changes) << c.kind << "/" << c.level;
+  }
+}
+
+TEST_F(BlurredBackgroundTest, BlocksAndSigmaFollowTheLevelAndTheScale) {
+  // Faults: mosaic blocks other than 3 x level, the random variant from another level than
+  // 10, a sigma other than the level; at a capture scale, blocks and sigma not grown with it
+  // (finer than the screen showed them).
+  BackBuffer source(200, 150);
+  source.Fill(Pattern);
+  const RECT clip = {40, 30, 119, 89};
+  const int w = clip.right + 1, h = clip.bottom + 1;
+  struct Case {
+    int kind, level, scale;
+    int block;  // mosaic
+    bool random;
+    float sigma;  // Gaussian
+  } const cases[] = {
+      {kBlurMosaic, 1, 100, 3, false, 0},   {kBlurMosaic, 4, 100, 12, false, 0},
+      {kBlurMosaic, 9, 100, 27, false, 0},  {kBlurMosaic, 10, 100, 30, true, 0},
+      {kBlurMosaic, 5, 150, 22, false, 0},  {kBlurMosaic, 10, 125, 37, true, 0},
+      {kBlurGauss, 3, 100, 0, false, 3.0f}, {kBlurGauss, 5, 150, 0, false, 7.5f},
+      {kBlurGauss, 4, 125, 0, false, 5.0f},
+  };
+  for (const Case& c : cases) {
+    // The filter run by hand on the same pixels, in the copy's bottom-up rows.
+    std::vector<uint32_t> expected(static_cast<size_t>(w) * h);
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) expected[(h - 1 - y) * w + x] = source.At(x, y);
+    auto* bytes = reinterpret_cast<uint8_t*>(expected.data());
+    if (c.kind == kBlurMosaic) {
+      ASSERT_TRUE(ApplyMosaic(w, h, clip.left, clip.top, clip.right, clip.bottom, bytes, c.block, c.block, c.random));
+    } else {
+      ASSERT_TRUE(GaussianBlur(GetSseLevel() >= 2, w, h, w * 4, c.sigma, bytes, bytes));
+    }
+    nbase::win::ScopedBitmap copy = MakeBlurredBackground(source.dc(), clip, c.kind, c.level, c.scale);
+    ASSERT_TRUE(copy);
+    const std::vector<uint32_t> pixels = PixelsOf(copy.get(), w, h);
+    int differ = 0;
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) differ += pixels[y * w + x] != (expected[(h - 1 - y) * w + x] & 0xFFFFFF);
+    EXPECT_EQ(differ, 0) << c.kind << " level " << c.level << " at " << c.scale;
   }
 }
 

@@ -6,17 +6,24 @@
 // - the snapshot and the blurred copy are dropped by every step that changes the units or the
 //   clip, and a blurred copy holds every unit drawn before the stroke that paints with it;
 // - a send or save draws from the picture it is given, never from the screen's caches, and
-//   reports a mosaic or blur stroke it could not draw instead of leaving it in the clear;
+//   reports a mosaic or blur stroke it could not draw instead of leaving it in the clear; at
+//   every capture scale its picture hides at least what the screen showed hidden and takes
+//   no pixel from outside the selection;
+// - a committed text shows every line typed, its frame grown downward within the selection;
+// - a stroke in progress keeps the pieces already painted across repaints;
 // - the surface's destructor leaves the text boxes to the layout.
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "draw_units/capture_scale.h"
 #include "draw_units/draw_units.h"
+#include "base/win/dib_info.h"
 #include "filters/work_memory.h"
+#include "screen_grab.h"
 #include "skin_host.h"
 #include "ui/control/box.h"
 #include "ui_capture_edit.h"
@@ -85,11 +92,13 @@ class CaptureEditTest : public capture_test::SkinTest {
     edit_->SetPalette(&palette_);
     return &palette_;
   }
-  void Draw(int tool, POINT from, POINT to) {
+  void Draw(int tool, POINT from, POINT to) { Stroke(tool, {from, to}); }
+  // A unit drawn through `points` as the mouse would give them.
+  void Stroke(int tool, const std::vector<POINT>& points) {
     edit_->SetTool(tool);
-    edit_->BeginUnit(from);
-    edit_->TrackMouse(to, kNoToolbar);
-    edit_->EndUnit(to);
+    edit_->BeginUnit(points.front());
+    for (size_t i = 1; i < points.size(); ++i) edit_->TrackMouse(points[i], kNoToolbar);
+    edit_->EndUnit(points.back());
   }
   CCaptureTextEdit* OpenBox(POINT from, POINT to, const std::wstring& text) {
     Draw(kToolText, from, to);
@@ -383,6 +392,99 @@ TEST_F(CaptureEditTest, ScaledSendPaintsWithACopyOfTheScaledSelection) {
   EXPECT_EQ(dark, 0) << "the mosaic of a white area is white";
 }
 
+// The device picture of a scaled send: inside the selection's device pixels dark noise (red
+// below 0x40), outside bright red noise, so a pixel taken from outside shows by its red.
+struct ScaledPicture {
+  static bool Outside(uint32_t p) { return (p >> 16) >= 0xE0; }
+  uint32_t At(int x, int y) const {
+    const bool inside = x >= device.left && x <= device.right && y >= device.top && y <= device.bottom;
+    return inside ? Noise(x, y) & 0x3FFFFF : 0xFF0000 | (Noise(x, y) & 0xFFFF);
+  }
+  RECT device;
+};
+
+// A bitmap's pixels, top-down, 0xRRGGBB.
+std::vector<uint32_t> PixelsOf(HBITMAP bitmap, int width, int height) {
+  BITMAPINFO info = nbase::win::TopDown32BitInfo(width, height);
+  std::vector<uint32_t> pixels(static_cast<size_t>(width) * height);
+  HDC screen = GetDC(nullptr);
+  GetDIBits(screen, bitmap, 0, height, pixels.data(), &info, DIB_RGB_COLORS);
+  ReleaseDC(nullptr, screen);
+  for (auto& p : pixels) p &= 0xFFFFFF;
+  return pixels;
+}
+
+TEST_F(CaptureEditTest, ScaledSendHidesWhatTheScreenHides) {
+  // Faults: at a capture scale above 100, the blurred copies and the mosaic rectangle ending
+  // at the scaled right and bottom (R x s / 100) while the crop spans (R - L + 1) x s / 100
+  // from the scaled left: the crop's last columns and rows get the copy's pixels wrapped round
+  // from its column 0 or row 0 (clear pixels from outside the selection); blur strokes,
+  // mosaic blocks and blur radii not scaled, so the outer part of a band that the screen
+  // showed hidden goes out clear.
+  TestPalette* palette = AttachPalette();
+  // One stroke along every edge of the selection, and back.
+  std::vector<POINT> around;
+  for (int x = kClip.left; x <= kClip.right; x += 20) around.push_back({x, kClip.top});
+  for (int y = kClip.top; y <= kClip.bottom; y += 20) around.push_back({kClip.right, y});
+  for (int x = kClip.right; x >= kClip.left; x -= 20) around.push_back({x, kClip.bottom});
+  for (int y = kClip.bottom; y >= kClip.top; y -= 20) around.push_back({kClip.left, y});
+  around.push_back({kClip.right, kClip.bottom});
+  struct Case {
+    int tool, blur_width, level;
+  } const strokes[] = {{kToolMosaic, 10, 5}, {kToolMosaic, 30, 10}, {kToolGauss, 20, 5}, {kToolGauss, 10, 2}};
+  for (int scale : {125, 150, 200}) {
+    for (const Case& c : strokes) {
+      const std::string label = std::to_string(scale) + " tool " + std::to_string(c.tool) + " width " +
+                                std::to_string(c.blur_width) + " level " + std::to_string(c.level);
+      edit_->ResetEdit();
+      palette->blur_brush_width = c.blur_width;
+      palette->blur_level = c.level;
+      Stroke(c.tool, around);
+
+      SetCaptureScale(scale);
+      ScaledPicture device{ScaleSelection(kClip)};
+      SetCaptureScale(100);
+      // What the screen shows: the device picture at the window's client pixels, and the
+      // stroke painted there; the screen magnifies each client pixel to scale / 100.
+      auto client_of = [scale](int device_coordinate) { return device_coordinate * 100 / scale; };
+      BackBuffer screen(640, 480);
+      std::vector<uint32_t> shown(640 * 480);
+      for (int y = 0; y < 480; ++y)
+        for (int x = 0; x < 640; ++x) shown[y * 640 + x] = device.At(x * scale / 100, y * scale / 100);
+      screen.Fill([&shown](int x, int y) { return shown[y * 640 + x]; });
+      screen.Paint(edit_);
+
+      // What is sent: the window's crop of the grab at the scale.
+      SetCaptureScale(scale);
+      const int width = 640 * scale / 100, height = 480 * scale / 100;
+      ScreenGrab grab = GrabScreen(0, 0, width, height);
+      ASSERT_TRUE(grab.bitmap);
+      for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) grab.pixels[y * width + x] = device.At(x, y);
+      const RECT& d = device.device;
+      const int w = d.right - d.left + 1, h = d.bottom - d.top + 1;
+      nbase::win::ScopedBitmap crop =
+          CropBitmap(grab.bitmap.get(), d.left, d.top, w, h, [this](HDC dc) { return edit_->DrawAll(dc, true); });
+      SetCaptureScale(100);
+      ASSERT_TRUE(crop) << label;
+      const std::vector<uint32_t> sent = PixelsOf(crop.get(), w, h);
+
+      int clear = 0, from_outside = 0;
+      for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+          const uint32_t p = sent[y * w + x];
+          const int cx = client_of(d.left + x), cy = client_of(d.top + y);
+          const bool hidden_on_screen = screen.At(cx, cy) != shown[cy * 640 + cx];
+          clear += hidden_on_screen && p == device.At(d.left + x, d.top + y);
+          from_outside += ScaledPicture::Outside(p);
+        }
+      }
+      EXPECT_EQ(clear, 0) << label << ": pixels hidden on the screen, clear in the picture";
+      EXPECT_EQ(from_outside, 0) << label << ": pixels from outside the selection";
+    }
+  }
+}
+
 TEST_F(CaptureEditTest, SendFailsWhenAStrokeCannotBeRebuilt) {
   // Fault: a mosaic or blur stroke whose copy cannot be made (the blur's memory refused, a
   // DIB too large to make) drawn as nothing while the send goes on with the clear picture.
@@ -401,6 +503,73 @@ TEST_F(CaptureEditTest, SendFailsWhenAStrokeCannotBeRebuilt) {
   edit_->ResetEdit();
   Draw(kToolRectangle, {100, 60}, {300, 200});
   EXPECT_TRUE(edit_->DrawAll(picture.dc(), false)) << "nothing there needs a copy";
+}
+
+TEST_F(CaptureEditTest, CommittedTextShowsEveryLineTyped) {
+  // Fault: the committed unit kept at the box's frame: the box scrolled while the text grew,
+  // but the picture shows only the lines that fit the frame whole.
+  TestPalette* palette = AttachPalette();
+  palette->color = RGB(0, 0, 0);
+  struct Case {
+    POINT from, to;
+    LONG bottom_at_most;
+    int lines;
+  } const cases[] = {
+      {{100, 100}, {240, 150}, kClip.bottom, 4},  // 140 x 50: grows to fit
+      {{100, 210}, {240, 225}, kClip.bottom, 2},  // grows to the selection's bottom only
+  };
+  for (const Case& c : cases) {
+    edit_->ResetEdit();
+    ASSERT_NE(OpenBox(c.from, c.to, L"one\ntwo\nthree\nfour"), nullptr);
+    edit_->CommitText();
+    ASSERT_EQ(UnitCount(), 1u);
+    const DrawUnit& unit = *edit_->history().units()[0];
+    EXPECT_EQ(unit.end_point().x, c.to.x);
+    EXPECT_GT(unit.end_point().y, c.to.y);
+    EXPECT_LE(unit.end_point().y, c.bottom_at_most);
+
+    BackBuffer picture(640, 480);
+    picture.Fill(White);
+    ASSERT_TRUE(edit_->DrawAll(picture.dc(), false));
+    // Each line is a band of rows with ink, apart from the next.
+    int bands = 0;
+    bool inked_before = false;
+    for (int y = c.from.y; y < 480; ++y) {
+      bool inked = false;
+      for (int x = c.from.x; x <= c.to.x && !inked; ++x) inked = picture.At(x, y) != 0xFFFFFF;
+      bands += inked && !inked_before;
+      inked_before = inked;
+    }
+    EXPECT_EQ(bands, c.lines) << c.from.y;
+  }
+}
+
+TEST_F(CaptureEditTest, StrokeInProgressKeepsItsPaintedPiecesAcrossRepaints) {
+  // Fault: the snapshot not rebuilt after a repaint that painted pieces of the stroke in
+  // progress: the next repaint puts back the picture without them and draws only the new
+  // pieces, so the start of the stroke vanishes from the screen while it is drawn.
+  TestPalette* palette = AttachPalette();
+  palette->brush_width = 4;
+  const uint32_t ink = 0x1E903C;  // the palette's colour as 0xRRGGBB
+  for (int tool : {kToolBrush, kToolMosaic}) {
+    edit_->ResetEdit();
+    edit_->SetTool(tool);
+    edit_->BeginUnit({100, 100});
+    edit_->TrackMouse({200, 100}, kNoToolbar);
+    BackBuffer screen(640, 480);
+    screen.Fill(Noise);
+    screen.Paint(edit_);
+    EXPECT_TRUE(edit_->has_snapshot()) << tool;
+    auto stroked = [&](int x, int y) {
+      return tool == kToolBrush ? screen.At(x, y) == ink : screen.At(x, y) != Noise(x, y);
+    };
+    EXPECT_TRUE(stroked(150, 100)) << tool;
+    edit_->TrackMouse({200, 200}, kNoToolbar);
+    screen.Fill(Noise);  // the kit paints the background under the surface first
+    screen.Paint(edit_);
+    EXPECT_TRUE(stroked(150, 100)) << tool << ": the first piece";
+    EXPECT_TRUE(stroked(200, 150)) << tool << ": the new piece";
+  }
 }
 
 TEST_F(CaptureEditTest, DestroyedSurfaceLeavesTheTextBoxToTheLayout) {

@@ -87,7 +87,7 @@ class WindowHost {
 class BackBuffer {
  public:
   BackBuffer(int width, int height) { target_.Resize(width, height); }
-  void Fill(uint32_t (*colour_at)(int x, int y)) {
+  void Fill(const std::function<uint32_t(int x, int y)>& colour_at) {
     ::GdiFlush();
     for (int y = 0; y < target_.height(); ++y)
       for (int x = 0; x < target_.width(); ++x) target_.bits()[y * target_.width() + x] = 0xFF000000u | colour_at(x, y);
