@@ -10,7 +10,6 @@
 #include <cstdint>
 #include <vector>
 
-#include "base/win/dib_info.h"
 #include "blurred_background.h"
 #include "draw_units/draw_units.h"
 #include "filters/gaussian_blur.h"
@@ -21,19 +20,9 @@
 namespace {
 
 using capture_test::BackBuffer;
+using capture_test::PixelsOf;
 
 uint32_t Pattern(int x, int y) { return static_cast<uint32_t>((x * 7 + y * 13) % 256) << 8 | (x * y) % 251; }
-
-// The copy's pixels, top-down, 0xRRGGBB.
-std::vector<uint32_t> PixelsOf(HBITMAP bitmap, int width, int height) {
-  BITMAPINFO info = nbase::win::TopDown32BitInfo(width, height);
-  std::vector<uint32_t> pixels(static_cast<size_t>(width) * height);
-  HDC screen = GetDC(nullptr);
-  GetDIBits(screen, bitmap, 0, height, pixels.data(), &info, DIB_RGB_COLORS);
-  ReleaseDC(nullptr, screen);
-  for (auto& p : pixels) p &= 0xFFFFFF;
-  return pixels;
-}
 
 using BlurredBackgroundTest = capture_test::SkinTest;
 

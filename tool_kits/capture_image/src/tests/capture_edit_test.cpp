@@ -21,7 +21,6 @@
 
 #include "draw_units/capture_scale.h"
 #include "draw_units/draw_units.h"
-#include "base/win/dib_info.h"
 #include "filters/work_memory.h"
 #include "screen_grab.h"
 #include "skin_host.h"
@@ -31,6 +30,7 @@
 namespace {
 
 using capture_test::BackBuffer;
+using capture_test::PixelsOf;
 using capture_test::WindowHost;
 
 constexpr RECT kClip = {20, 20, 419, 259};
@@ -402,17 +402,6 @@ struct ScaledPicture {
   }
   RECT device;
 };
-
-// A bitmap's pixels, top-down, 0xRRGGBB.
-std::vector<uint32_t> PixelsOf(HBITMAP bitmap, int width, int height) {
-  BITMAPINFO info = nbase::win::TopDown32BitInfo(width, height);
-  std::vector<uint32_t> pixels(static_cast<size_t>(width) * height);
-  HDC screen = GetDC(nullptr);
-  GetDIBits(screen, bitmap, 0, height, pixels.data(), &info, DIB_RGB_COLORS);
-  ReleaseDC(nullptr, screen);
-  for (auto& p : pixels) p &= 0xFFFFFF;
-  return pixels;
-}
 
 TEST_F(CaptureEditTest, ScaledSendHidesWhatTheScreenHides) {
   // Faults: at a capture scale above 100, the blurred copies and the mosaic rectangle ending

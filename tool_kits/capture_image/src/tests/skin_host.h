@@ -13,8 +13,10 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "base/thread/message_loop.h"
+#include "base/win/dib_info.h"
 #include "capture_wnd.h"
 #include "host/message_pump.h"
 #include "ui/core/global_manager.h"
@@ -105,5 +107,16 @@ class BackBuffer {
  private:
   ui::RenderTarget target_;
 };
+
+// A bitmap's pixels, top-down, 0xRRGGBB.
+inline std::vector<uint32_t> PixelsOf(HBITMAP bitmap, int width, int height) {
+  BITMAPINFO info = nbase::win::TopDown32BitInfo(width, height);
+  std::vector<uint32_t> pixels(static_cast<size_t>(width) * height);
+  HDC screen = GetDC(nullptr);
+  GetDIBits(screen, bitmap, 0, height, pixels.data(), &info, DIB_RGB_COLORS);
+  ReleaseDC(nullptr, screen);
+  for (auto& p : pixels) p &= 0xFFFFFF;
+  return pixels;
+}
 
 }  // namespace capture_test
