@@ -53,6 +53,12 @@ void WriteFileAtomically(HWND hwnd, const std::string& json) {
   MoveFileExW(temp.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING);
 }
 
+std::string ToolTipJson(const ToolTip& tip) {
+  if (!tip.Handle()) return "null";  // no control with a tooltip was hovered yet
+  return "{\"text\": " + ProbeString(tip.Text()) + ", \"shown\": " + ProbeBool(tip.IsShown()) +
+         ", \"rect\": " + RectJson(tip.ScreenRect()) + "}";
+}
+
 }  // namespace
 
 void WriteControlProbe(const Window& window) {
@@ -80,6 +86,7 @@ void WriteControlProbe(const Window& window) {
   json += ", \"last_paint_pixels\": " + std::to_string(stats.last_pixels);
   json += ", \"last_paint_us\": " + std::to_string(stats.last_microseconds);
   json += ", \"first_present_ms\": " + std::to_string(stats.first_present_unix_ms);
+  json += ", \"tooltip\": " + ToolTipJson(window.tool_tip());
   json += ", \"controls\": [";
   std::vector<Control*> all;
   if (window.Root()) window.Root()->CollectControls(&all);

@@ -5,6 +5,8 @@
 //   {"hwnd": 1234, "class": "MsgForm", "title": "...", "alive": true, "enabled": true,
 //    "visible": true, "iconic": false, "owner": 0, "rect": [l, t, r, b], "root": [l, t, r, b],
 //    "paints": n, "last_paint_pixels": n, "last_paint_us": n, "first_present_ms": unix ms,
+//    "tooltip": null (never used) | {"text": "..." (the tool's; "" without one), "shown": true,
+//                "rect": [l, t, r, b] (screen)},
 //    "controls": [{"name": "button_1", "kind": "Button", "rect": [l, t, r, b] (screen),
 //                  "shown": true, "enabled": true, "text": "...", ...}, ...]}
 // Without the variable nothing is written. UI thread.

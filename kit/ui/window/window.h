@@ -31,6 +31,7 @@
 #include "ui/control/control.h"
 #include "ui/core/geometry.h"
 #include "ui/core/render.h"
+#include "ui/window/tool_tip.h"
 
 namespace ui {
 
@@ -109,6 +110,9 @@ class Window : public nbase::WinMessagePump::MessageFilter {
   bool IsShadowAttached() const { return shadow_attached_; }
   void SetRoundCorner(int radius) { round_corner_ = radius; }
 
+  // The window's tooltip (the text of the control under the mouse), for the test probe.
+  const ToolTip& tool_tip() const { return tool_tip_; }
+
   // The window-closed event: callbacks run once from FireWindowClosed.
   void AttachWindowClosed(std::function<void()> callback);
   void FireWindowClosed();
@@ -167,6 +171,8 @@ class Window : public nbase::WinMessagePump::MessageFilter {
   void OnMouseWheel(POINT screen_point, WPARAM wparam);
   void OnKey(UINT message, WPARAM wparam, LPARAM lparam);
   void UpdateHot(Control* under);
+  // The tooltip follows the hot control (its area and text), or goes when there is none.
+  void SyncToolTip();
   void MoveFocusByTab(bool backwards);
   bool OwnsControl(const Control* ancestor, const Control* control) const;
   EventArgs MakeArgs(EventType type, Control* sender, POINT pt, WPARAM wparam, LPARAM lparam) const;
@@ -201,6 +207,7 @@ class Window : public nbase::WinMessagePump::MessageFilter {
   std::map<UINT_PTR, TimerEntry> timers_;
   UINT_PTR next_timer_id_ = 0x4B00;
   std::vector<std::function<void()>> closed_callbacks_;
+  ToolTip tool_tip_;
   nbase::UIMessageLoop* filter_loop_ = nullptr;  // the loop the filter is attached to
 };
 
