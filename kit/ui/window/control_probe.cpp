@@ -61,6 +61,15 @@ std::string ToolTipJson(const ToolTip& tip) {
 
 }  // namespace
 
+unsigned long long ProbeClockNow() {
+  FILETIME now{};
+  GetSystemTimeAsFileTime(&now);
+  ULARGE_INTEGER ticks{};
+  ticks.LowPart = now.dwLowDateTime;
+  ticks.HighPart = now.dwHighDateTime;
+  return (ticks.QuadPart - 116444736000000000ull) / 10000ull;
+}
+
 void WriteControlProbe(const Window& window) {
   if (ProbeFolder().empty()) return;
   HWND hwnd = window.GetHWND();
@@ -106,10 +115,13 @@ void WriteControlProbe(const Window& window) {
   WriteFileAtomically(hwnd, json);
 }
 
-void WriteGoneProbe(HWND hwnd) {
+void WriteGoneProbe(HWND hwnd, unsigned long long close_requested_ms) {
   if (ProbeFolder().empty()) return;
   std::string json = "{\"hwnd\": " + std::to_string(reinterpret_cast<ULONG_PTR>(hwnd)) +
-                     ", \"class\": " + ClassName(hwnd) + ", \"alive\": false, \"pid\": " + std::to_string(GetCurrentProcessId()) + ", \"controls\": []}\n";
+                     ", \"class\": " + ClassName(hwnd) + ", \"alive\": false, \"pid\": " +
+                     std::to_string(GetCurrentProcessId()) +
+                     ", \"close_requested_ms\": " + std::to_string(close_requested_ms) +
+                     ", \"gone_ms\": " + std::to_string(ProbeClockNow()) + ", \"controls\": []}\n";
   WriteFileAtomically(hwnd, json);
 }
 

@@ -41,15 +41,6 @@ LONGLONG PerformanceNow() {
   return now.QuadPart;
 }
 
-unsigned long long UnixMillisecondsNow() {
-  FILETIME now{};
-  GetSystemTimeAsFileTime(&now);
-  ULARGE_INTEGER ticks{};
-  ticks.LowPart = now.dwLowDateTime;
-  ticks.HighPart = now.dwHighDateTime;
-  return (ticks.QuadPart - 116444736000000000ull) / 10000ull;
-}
-
 // Where `control` shows: its rectangle within every ancestor's, empty while hidden.
 Rect VisibleArea(const Control* control) {
   if (!control->IsShownInTree()) return {};
@@ -118,7 +109,7 @@ LRESULT CALLBACK Window::StaticWindowProc(HWND hwnd, UINT message, WPARAM wparam
       SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
       self->hwnd_ = nullptr;
       self->tool_tip_.OwnerGone();  // the system destroyed it with its owner
-      WriteGoneProbe(hwnd);
+      WriteGoneProbe(hwnd, self->close_requested_unix_ms_);
       if (!self->creating_) self->OnWindowGone(hwnd);  // may delete self
       return result;
     }
@@ -446,14 +437,14 @@ void Window::PaintInto(const Rect& dirty) {
 }
 
 void Window::Present(HDC target_dc, const std::vector<Rect>& rects) {
-  if (paint_stats_.first_present_unix_ms == 0) paint_stats_.first_present_unix_ms = UnixMillisecondsNow();
+  if (paint_stats_.first_present_unix_ms == 0) paint_stats_.first_present_unix_ms = ProbeClockNow();
   if (layered_) {
     RECT window{};
     GetWindowRect(hwnd_, &window);
     SIZE size{target_.width(), target_.height()};
     POINT source{0, 0};
     POINT position{window.left, window.top};
-    BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+    BLENDFUNCTION blend{AC_SRC_OVER, 0, fade_.alpha, AC_SRC_ALPHA};
     nbase::win::ScopedWindowDc screen(nullptr);
     UpdateLayeredWindow(hwnd_, screen.get(), &position, &size, target_.dc(), &source, 0, &blend, ULW_ALPHA);
   } else if (target_dc) {
@@ -838,6 +829,10 @@ LRESULT Window::HandleWindowMessage(UINT message, WPARAM wparam, LPARAM lparam) 
       }
       break;
     case WM_TIMER: {
+      if (wparam == kCloseFadeTimer) {
+        StepCloseFade();
+        return 0;
+      }
       auto it = timers_.find(wparam);
       if (it != timers_.end()) {
         auto tick = it->second.tick;  // the tick may stop its own timer
