@@ -13,7 +13,17 @@
 #include "ui/core/language_table.h"
 #include "ui_capture_edit.h"
 
-CaptureWindow::CaptureWindow(const std::wstring& save_dir) : save_dir_(save_dir) { SetCaptureScale(100); }
+namespace {
+
+// Every end of a capture fades the window out over this time before it closes.
+constexpr int kCloseFadeMs = 300;
+
+}  // namespace
+
+CaptureWindow::CaptureWindow(const std::wstring& save_dir) : save_dir_(save_dir) {
+  SetCaptureScale(100);
+  SetCloseFade(kCloseFadeMs);
+}
 
 CaptureWindow::~CaptureWindow() {
   background_writer_.reset();  // the temporary PNG is complete before GDI+ may go
