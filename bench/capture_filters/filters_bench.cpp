@@ -27,7 +27,7 @@ namespace {
 
 constexpr int kWidth = 3840;
 constexpr int kHeight = 2160;
-constexpr int kLevels[] = {1, 5, 10};
+constexpr int kLevels[] = {1, 2, 3, 5, 10};
 
 // Something like a screen: flat panels, text-like strokes and a gradient.
 std::vector<uint8_t> MakePicture() {
