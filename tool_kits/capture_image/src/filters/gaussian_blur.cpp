@@ -33,10 +33,16 @@ bool GaussianBlur(bool packed, int width, int height, int row_stride, float sigm
   // Packed: the channels together in SSE2 registers, two pixels at a time where AVX2 can be
   // used; the arithmetic and the result are the same.
   static const bool avx2 = HasUsableAvx2();
-  const BlurKernels& kernels = KernelsFor(!packed ? BlurArithmetic::kPerChannel
-                                          : avx2  ? BlurArithmetic::kAvx2
-                                                  : BlurArithmetic::kSse2);
-  const BlurWorkspace workspace = BlurWorkspace::For(kernels, width, height);
+  const BlurArithmetic arithmetic = !packed ? BlurArithmetic::kPerChannel
+                                    : avx2  ? BlurArithmetic::kAvx2
+                                            : BlurArithmetic::kSse2;
+  const BlurPicture picture{width, height, row_stride, source, destination};
+  return BlurPictureWith(arithmetic, ComputeGaussianCoefficients(sigma), picture);
+}
+
+bool BlurPictureWith(BlurArithmetic arithmetic, const GaussianCoefficients& coefficients, const BlurPicture& picture) {
+  const BlurKernels& kernels = KernelsFor(arithmetic);
+  const BlurWorkspace workspace = BlurWorkspace::For(kernels, picture.width, picture.height);
   WorkBuffer line = WorkBuffer::Allocate(workspace.line_slots * sizeof(Slot));
   if (!line) return false;
   WorkBuffer rows = WorkBuffer::Allocate(workspace.rows_slots * sizeof(Slot));
@@ -44,8 +50,6 @@ bool GaussianBlur(bool packed, int width, int height, int row_stride, float sigm
     PrintAllocationFailure();
     return false;
   }
-
-  const BlurPicture picture{width, height, row_stride, source, destination};
-  RunRecursiveBlur(kernels, ComputeGaussianCoefficients(sigma), picture, workspace, line.As<Slot>(), rows.As<Slot>());
+  RunRecursiveBlur(kernels, coefficients, picture, workspace, line.As<Slot>(), rows.As<Slot>());
   return true;
 }

@@ -60,6 +60,11 @@ struct BlurWorkspace {
   uint64_t rows_slots;  // the rows the column pass keeps
 };
 
+// Blurs `picture` in work memory of its own, as GaussianBlur does once it has checked its
+// arguments: false when that memory cannot be had (the second buffer failing also prints
+// the message). The picture must have at least two rows and two columns.
+bool BlurPictureWith(BlurArithmetic arithmetic, const GaussianCoefficients& coefficients, const BlurPicture& picture);
+
 // Blurs `picture` with `line` and `rows` of the sizes `workspace` gives (16-byte aligned).
 void RunRecursiveBlur(const BlurKernels& kernels, const GaussianCoefficients& coefficients,
                       const BlurPicture& picture, const BlurWorkspace& workspace, Slot* line, Slot* rows);
