@@ -99,14 +99,14 @@ int main(int argc, char** argv) {
   }
   const BlurKernels& kernels =
       KernelsFor(!packed ? BlurArithmetic::kPerChannel : HasUsableAvx2() ? BlurArithmetic::kAvx2 : BlurArithmetic::kSse2);
-  const BlurWorkspace workspace = BlurWorkspace::For(kernels, kWidth, kHeight);
-  WorkBuffer line = WorkBuffer::Allocate(workspace.line_slots * sizeof(Slot));
-  WorkBuffer rows = WorkBuffer::Allocate(workspace.rows_slots * sizeof(Slot));
+  const BlurLayout layout = BlurLayout::For(kernels, kWidth, kHeight);
+  WorkBuffer line = WorkBuffer::Allocate(layout.line_floats * sizeof(float));
+  WorkBuffer memory = WorkBuffer::Allocate(layout.memory_floats * sizeof(float));
   for (int level : kLevels) {
     Measure("gauss_compute", level, runs, picture, [&](uint8_t* pixels) {
       const BlurPicture blur{kWidth, kHeight, kWidth * 4, pixels, pixels};
-      RunRecursiveBlur(kernels, ComputeGaussianCoefficients(static_cast<float>(level)), blur, workspace,
-                       line.As<Slot>(), rows.As<Slot>());
+      RunRecursiveBlur(kernels, ComputeGaussianCoefficients(static_cast<float>(level)), blur, layout,
+                       line.As<float>(), memory.As<float>());
       return true;
     });
   }
