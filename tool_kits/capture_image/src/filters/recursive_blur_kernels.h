@@ -41,11 +41,10 @@ struct LaneCoefficients {
 // last row repeats that row and its results are dropped.
 //
 // The scratch `line` holds, for every column of the strip, the group's kChains vectors (set s,
-// channel c at s x 3 + c) of c, from the two columns before the strip to its end, followed by
-// the anti-causal state's two z values. The anti-causal pass overwrites c(i) with z(i) once
-// it has used it, so that each recursion reads its value of two steps back from memory and
-// keeps only one in registers. The pixels are converted to floats once for each recursion,
-// which costs less than keeping them.
+// channel c at s x 3 + c): x from the column before the strip to the two after it, and c from
+// the two before it to the strip's end followed by the anti-causal state's two z values. The
+// anti-causal pass overwrites c(i) with z(i) once it has used it, so that each recursion
+// reads its value of two steps back from memory and keeps only one in registers.
 template <typename Lanes>
 class RowGroupFilter {
  public:
@@ -67,7 +66,9 @@ class RowGroupFilter {
     }
   }
 
-  static uint64_t LineFloats(int strip_width) { return (static_cast<uint64_t>(strip_width) + 4) * kChains * L; }
+  static uint64_t LineFloats(int strip_width) {
+    return (2 * static_cast<uint64_t>(strip_width) + 7) * kChains * L;
+  }
 
   // The causal recursion from the left edge to column count x strip_width, keeping its state
   // on entering the columns strip_width, 2 x strip_width, ...: c(s - 1) then c(s - 2), kChains
@@ -112,86 +113,81 @@ class RowGroupFilter {
   // `anti_causal_state`), when given, receives that state at the strip's start.
   void FilterStrip(int first, int columns, const float* causal_state, const float* anti_causal_state,
                    float* anti_causal_out, float* const* out, float* line) {
-    float* const c = line;  // c(first - 2 + t) at slot t, then z(e) and z(e + 1)
-    auto at = [c](int slot, int v) { return c + (slot * kChains + v) * L; };
-    // A chunk's x, converted once for each recursion rather than kept: xs[t] is column t of
-    // the chunk, with room for the columns before or after it that the recursions read.
-    Vec xs[(L + 2) * kChains];
-    auto x_at = [&xs](int t, int v) -> Vec& { return xs[t * kChains + v]; };
+    float* const x = line;                                   // x(first - 1 + t) at slot t
+    float* const c = line + (columns + 3) * kChains * L;     // c(first - 2 + t) at slot t
+    auto at = [](float* base, int slot, int v) { return base + (slot * kChains + v) * L; };
 
-    // c(i) = a0 x(i) + a1 x(i-1) - b1 c(i-1) - b2 c(i-2), with x(chunk - 1) at xs[0].
-    Vec c1[kChains];
+    // A slot's size is a multiple of a vector's alignment: whole chunks are converted in place.
+    const int whole_chunks = columns / L * L;
+    for (int chunk = 0; chunk < whole_chunks; chunk += L) {
+      Convert(first + chunk, reinterpret_cast<Vec*>(at(x, 1 + chunk, 0)), true);
+    }
+    if (whole_chunks < columns) {
+      Vec all[L * kChains];
+      Convert(first + whole_chunks, all, false);
+      for (int t = 0; t < (columns - whole_chunks) * kChains; ++t) {
+        Lanes::Store(at(x, 1 + whole_chunks, 0) + t * L, all[t]);
+      }
+    }
     if (causal_state) {
-      Convert(first - 1, xs, false);
+      Vec before[L * kChains];
+      Convert(first - 1, before, false);
       for (int v = 0; v < kChains; ++v) {
-        c1[v] = Lanes::Load(causal_state + v * L);
-        Lanes::Store(at(1, v), c1[v]);
-        Lanes::Store(at(0, v), Lanes::Load(causal_state + (kChains + v) * L));
+        Lanes::Store(at(x, 0, v), before[v]);
+        Lanes::Store(at(c, 1, v), Lanes::Load(causal_state + v * L));
+        Lanes::Store(at(c, 0, v), Lanes::Load(causal_state + (kChains + v) * L));
       }
     } else {
-      Convert(first, xs, false);
       for (int v = 0; v < kChains; ++v) {
-        c1[v] = Lanes::Mul(k_.left_edge, x_at(0, v));
-        Lanes::Store(at(0, v), c1[v]);
-        Lanes::Store(at(1, v), c1[v]);
+        const Vec x0 = Lanes::Load(at(x, 1, v));
+        Lanes::Store(at(x, 0, v), x0);
+        Lanes::Store(at(c, 0, v), Lanes::Mul(k_.left_edge, x0));
+        Lanes::Store(at(c, 1, v), Lanes::Mul(k_.left_edge, x0));
       }
     }
-    for (int chunk = 0; chunk < columns; chunk += L) {
-      const int count = Smaller(L, columns - chunk);
-      Convert(first + chunk, xs + kChains, true);
-      for (int j = 0; j < count; ++j) {
-        const int i = chunk + j;
-        for (int v = 0; v < kChains; ++v) {
-          const Vec value = k_.Causal(x_at(1 + j, v), x_at(j, v), c1[v], Lanes::Load(at(i, v)));
-          Lanes::Store(at(2 + i, v), value);
-          c1[v] = value;
-        }
-      }
-      for (int v = 0; v < kChains; ++v) x_at(0, v) = x_at(count, v);
-    }
-
-    // z(i) = a2 x(i+1) + a3 x(i+2) - b1 z(i+1) - b2 z(i+2); the row's result is c(i) + z(i),
-    // and z(i) takes c(i)'s slot. The chunk's columns at xs[0 ..], the two after it next.
-    Vec x_next[kChains], x_after[kChains], z1[kChains];
     if (anti_causal_state) {
       for (int v = 0; v < kChains; ++v) {
-        x_next[v] = Lanes::Load(anti_causal_state + v * L);
-        x_after[v] = Lanes::Load(anti_causal_state + (kChains + v) * L);
-        z1[v] = Lanes::Load(anti_causal_state + (2 * kChains + v) * L);
-        Lanes::Store(at(columns + 2, v), z1[v]);
-        Lanes::Store(at(columns + 3, v), Lanes::Load(anti_causal_state + (3 * kChains + v) * L));
+        Lanes::Store(at(x, columns + 1, v), Lanes::Load(anti_causal_state + v * L));
+        Lanes::Store(at(x, columns + 2, v), Lanes::Load(anti_causal_state + (kChains + v) * L));
+        Lanes::Store(at(c, columns + 2, v), Lanes::Load(anti_causal_state + (2 * kChains + v) * L));
+        Lanes::Store(at(c, columns + 3, v), Lanes::Load(anti_causal_state + (3 * kChains + v) * L));
+      }
+    } else {
+      for (int v = 0; v < kChains; ++v) {
+        const Vec last = Lanes::Load(at(x, columns, v));
+        Lanes::Store(at(x, columns + 1, v), last);
+        Lanes::Store(at(x, columns + 2, v), last);
+        Lanes::Store(at(c, columns + 2, v), Lanes::Mul(k_.right_edge, last));
+        Lanes::Store(at(c, columns + 3, v), Lanes::Mul(k_.right_edge, last));
       }
     }
-    for (int chunk = (columns - 1) / L * L; chunk >= 0; chunk -= L) {
-      const int count = Smaller(L, columns - chunk);
-      Convert(first + chunk, xs, false);
-      if (!anti_causal_state && chunk + count == columns) {
-        // The right edge: the last pixel goes on for ever.
-        for (int v = 0; v < kChains; ++v) {
-          x_next[v] = x_after[v] = x_at(count - 1, v);
-          z1[v] = Lanes::Mul(k_.right_edge, x_next[v]);
-          Lanes::Store(at(columns + 2, v), z1[v]);
-          Lanes::Store(at(columns + 3, v), z1[v]);
-        }
-      }
+    // c(i) = a0 x(i) + a1 x(i-1) - b1 c(i-1) - b2 c(i-2)
+    Vec c1[kChains];
+    for (int v = 0; v < kChains; ++v) c1[v] = Lanes::Load(at(c, 1, v));
+    for (int i = 0; i < columns; ++i) {
       for (int v = 0; v < kChains; ++v) {
-        x_at(count, v) = x_next[v];
-        x_at(count + 1, v) = x_after[v];
+        const Vec value =
+            k_.Causal(Lanes::Load(at(x, 1 + i, v)), Lanes::Load(at(x, i, v)), c1[v], Lanes::Load(at(c, i, v)));
+        Lanes::Store(at(c, 2 + i, v), value);
+        c1[v] = value;
       }
+    }
+    // z(i) = a2 x(i+1) + a3 x(i+2) - b1 z(i+1) - b2 z(i+2); the row's result is c(i) + z(i).
+    Vec z1[kChains];
+    for (int v = 0; v < kChains; ++v) z1[v] = Lanes::Load(at(c, columns + 2, v));
+    for (int chunk = (columns - 1) / L * L; chunk >= 0; chunk -= L) {
       Vec sums[L * kChains];
-      for (int t = count * kChains; t < L * kChains; ++t) sums[t] = Lanes::Zero();
-      for (int j = count - 1; j >= 0; --j) {
+      const int in_chunk = Smaller(L, columns - chunk);
+      for (int t = in_chunk * kChains; t < L * kChains; ++t) sums[t] = Lanes::Zero();
+      for (int j = in_chunk - 1; j >= 0; --j) {
         const int i = chunk + j;
         for (int v = 0; v < kChains; ++v) {
-          const Vec z = k_.AntiCausal(x_at(j + 1, v), x_at(j + 2, v), z1[v], Lanes::Load(at(4 + i, v)));
-          sums[j * kChains + v] = Lanes::Add(Lanes::Load(at(2 + i, v)), z);
-          Lanes::Store(at(2 + i, v), z);
+          const Vec z = k_.AntiCausal(Lanes::Load(at(x, 2 + i, v)), Lanes::Load(at(x, 3 + i, v)), z1[v],
+                                      Lanes::Load(at(c, 4 + i, v)));
+          sums[j * kChains + v] = Lanes::Add(Lanes::Load(at(c, 2 + i, v)), z);
+          Lanes::Store(at(c, 2 + i, v), z);
           z1[v] = z;
         }
-      }
-      for (int v = 0; v < kChains; ++v) {
-        x_next[v] = x_at(0, v);
-        x_after[v] = x_at(1, v);
       }
       for (int set = 0; set < kInterleave; ++set) {
         float* rows[L];
@@ -201,10 +197,10 @@ class RowGroupFilter {
     }
     if (anti_causal_out) {
       for (int v = 0; v < kChains; ++v) {
-        Lanes::Store(anti_causal_out + v * L, x_next[v]);
-        Lanes::Store(anti_causal_out + (kChains + v) * L, x_after[v]);
-        Lanes::Store(anti_causal_out + (2 * kChains + v) * L, Lanes::Load(at(2, v)));
-        Lanes::Store(anti_causal_out + (3 * kChains + v) * L, Lanes::Load(at(3, v)));
+        Lanes::Store(anti_causal_out + v * L, Lanes::Load(at(x, 1, v)));
+        Lanes::Store(anti_causal_out + (kChains + v) * L, Lanes::Load(at(x, 2, v)));
+        Lanes::Store(anti_causal_out + (2 * kChains + v) * L, Lanes::Load(at(c, 2, v)));
+        Lanes::Store(anti_causal_out + (3 * kChains + v) * L, Lanes::Load(at(c, 3, v)));
       }
     }
   }
