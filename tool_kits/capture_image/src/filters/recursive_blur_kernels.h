@@ -71,37 +71,36 @@ class RowGroupFilter {
   }
 
   // The causal recursion from the left edge to column count x strip_width, keeping its state
-  // on entering the columns strip_width, 2 x strip_width, ...: c(s - 1) then c(s - 2), kChains
-  // vectors each.
+  // on entering the columns strip_width, 2 x strip_width, ... (multiples of kLanes): c(s - 1)
+  // then c(s - 2), kChains vectors each.
   void CausalStates(int strip_width, int count, float* states) {
     if (count == 0) return;
-    Vec x[L * kChains];
-    Convert(0, x, false);
-    Vec x_prev[kChains], c1[kChains], c2[kChains];
-    for (int v = 0; v < kChains; ++v) {
-      x_prev[v] = x[v];
-      c1[v] = c2[v] = Lanes::Mul(k_.left_edge, x[v]);
-    }
-    int next = 0;
-    for (int chunk = 0; next < count; chunk += L) {
-      Convert(chunk, x, true);
+    // xs[0 ..] holds x of the column before the chunk, then the chunk's columns.
+    Vec xs[(L + 1) * kChains];
+    Convert(0, xs, false);
+    Vec c1[kChains], c2[kChains];
+    for (int v = 0; v < kChains; ++v) c1[v] = c2[v] = Lanes::Mul(k_.left_edge, xs[v]);
+    auto keep = [&](int edge) {
+      float* state = states + 2 * kChains * L * edge;
+      for (int v = 0; v < kChains; ++v) {
+        Lanes::Store(state + v * L, c1[v]);
+        Lanes::Store(state + (kChains + v) * L, c2[v]);
+      }
+    };
+    const int end = count * strip_width;
+    for (int chunk = 0; chunk < end; chunk += L) {
+      if (chunk > 0 && chunk % strip_width == 0) keep(chunk / strip_width - 1);
+      Convert(chunk, xs + kChains, true);
       for (int j = 0; j < L; ++j) {
-        if (chunk + j == (next + 1) * strip_width) {
-          float* state = states + 2 * kChains * L * next;
-          for (int v = 0; v < kChains; ++v) {
-            Lanes::Store(state + v * L, c1[v]);
-            Lanes::Store(state + (kChains + v) * L, c2[v]);
-          }
-          if (++next == count) return;
-        }
         for (int v = 0; v < kChains; ++v) {
-          const Vec c = k_.Causal(x[j * kChains + v], x_prev[v], c1[v], c2[v]);
-          x_prev[v] = x[j * kChains + v];
+          const Vec c = k_.Causal(xs[(1 + j) * kChains + v], xs[j * kChains + v], c1[v], c2[v]);
           c2[v] = c1[v];
           c1[v] = c;
         }
       }
+      for (int v = 0; v < kChains; ++v) xs[v] = xs[L * kChains + v];
     }
+    keep(count - 1);
   }
 
   // Both recursions along the strip [first, first + columns) of the group's rows, their sums
