@@ -13,7 +13,7 @@
 #include "filters/gaussian_coefficients.h"
 #include "filters/mosaic.h"
 #include "filters/recursive_blur.h"
-#include "filters/sse_level.h"
+#include "blur_arithmetics.h"
 #include "test_picture.h"
 
 namespace {
@@ -118,7 +118,7 @@ const BlurCase kBlurCases[] = {
 class KnownBlurBytesTest : public testing::TestWithParam<BlurArithmetic> {};
 
 TEST_P(KnownBlurBytesTest, AtEveryLevel) {
-  if (GetParam() == BlurArithmetic::kAvx2 && !HasUsableAvx2()) GTEST_SKIP() << "this processor has no AVX2";
+  if (ProcessorLacks(GetParam())) GTEST_SKIP() << "this processor has no AVX2";
   for (const BlurCase& c : kBlurCases) {
     TestPicture source(c.width, c.height, c.padding);
     source.FillRandom(c.width * 131 + c.height);
@@ -149,15 +149,7 @@ TEST_P(KnownBlurBytesTest, AtEveryLevel) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Arithmetics, KnownBlurBytesTest,
-                         testing::Values(BlurArithmetic::kPerChannel, BlurArithmetic::kSse2, BlurArithmetic::kAvx2),
-                         [](const testing::TestParamInfo<BlurArithmetic>& info) {
-                           switch (info.param) {
-                             case BlurArithmetic::kPerChannel: return "PerChannel";
-                             case BlurArithmetic::kSse2: return "Sse2";
-                             case BlurArithmetic::kAvx2: return "Avx2";
-                           }
-                           return "Unknown";
-                         });
+                         AllBlurArithmetics(), BlurArithmeticName);
 
 struct MosaicCase {
   int width, height;

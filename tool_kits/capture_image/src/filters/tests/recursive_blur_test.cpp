@@ -9,7 +9,7 @@
 #include <memory>
 
 #include "filters/recursive_blur.h"
-#include "filters/sse_level.h"
+#include "blur_arithmetics.h"
 #include "reference_blur.h"
 #include "test_picture.h"
 
@@ -46,7 +46,7 @@ void ExpectReferenceBytes(const BlurKernels& kernels, const BlurLayout& layout, 
 class RecursiveBlurTest : public testing::TestWithParam<BlurArithmetic> {
  protected:
   void SetUp() override {
-    if (GetParam() == BlurArithmetic::kAvx2 && !HasUsableAvx2()) GTEST_SKIP() << "this processor has no AVX2";
+    if (ProcessorLacks(GetParam())) GTEST_SKIP() << "this processor has no AVX2";
   }
   const BlurKernels& Kernels() const { return KernelsFor(GetParam()); }
 };
@@ -102,14 +102,6 @@ TEST_P(RecursiveBlurTest, KeepsItsWorkMemoryFarBelowAFloatCopy) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Arithmetics, RecursiveBlurTest,
-                         testing::Values(BlurArithmetic::kPerChannel, BlurArithmetic::kSse2, BlurArithmetic::kAvx2),
-                         [](const testing::TestParamInfo<BlurArithmetic>& info) {
-                           switch (info.param) {
-                             case BlurArithmetic::kPerChannel: return "PerChannel";
-                             case BlurArithmetic::kSse2: return "Sse2";
-                             case BlurArithmetic::kAvx2: return "Avx2";
-                           }
-                           return "Unknown";
-                         });
+                         AllBlurArithmetics(), BlurArithmeticName);
 
 }  // namespace
