@@ -289,6 +289,43 @@ class HostileArchives(unittest.TestCase):
         self.assertNotIn("progress_went_back", out)
 
 
+class ConsoleLines(unittest.TestCase):
+    """The extraction's console lines are buffered, yet none is lost: not at the end,
+    not on a failure, not when the process crashes in the middle."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.fx = Fixtures("console")
+        A.make_tree(cls.fx.path("src"), {f"f{i}.txt": f"file {i}".encode() * 50 for i in range(6)})
+        A.pack(cls.fx.path("six.7z"), cls.fx.path("src"), "-t7z", "-m0=Copy", "-ms=off")
+
+    def test_lines_written_before_a_crash_are_kept(self):
+        # Catches: the lines of items already written lost in a buffer when the process
+        # dies (a crash in a callback, the engine or the system), where standard output
+        # is a file and the runtime keeps what is pending until a flush.
+        dest = self.fx.win("crash")
+        proc, out = run("extract", self.fx.win("six.7z"), dest, "3")
+        self.assertNotEqual(proc.returncode, 0, "the tool was to crash")
+        self.assertEqual(len(out.get("written", [])), 2, proc.stdout)
+        done = re.findall(r"^FileDone:.*\\(f\d\.txt)\s*$", proc.stdout, re.M)
+        self.assertEqual(len(done), 3, f"lines of written items lost:\n{proc.stdout}")
+        self.assertNotIn("@result", proc.stdout)
+
+    def test_every_line_arrives_in_order_at_the_end(self):
+        # Catches: lines lost or reordered between the wrapper's buffered output and
+        # other output of the same process.
+        for command in ("extract", "unzip"):
+            with self.subTest(command=command):
+                proc, out = run(command, self.fx.win("six.7z"), self.fx.win(f"all-{command}"))
+                lines = [l for l in proc.stdout.splitlines() if l.startswith(("FileBegin:", "FileDone:", "@"))]
+                begins = [i for i, l in enumerate(lines) if l.startswith("FileBegin:")]
+                dones = [i for i, l in enumerate(lines) if l.startswith("FileDone:")]
+                self.assertEqual((len(begins), len(dones)), (6, 6), proc.stdout)
+                self.assertTrue(all(b < d for b, d in zip(begins, dones)), proc.stdout)
+                self.assertEqual(out["result"], ["0x00000000"], proc.stdout)
+                self.assertGreater(lines.index(f"@result={out['result'][0]}"), dones[-1], proc.stdout)
+
+
 class ArchivesThatLoseFiles(unittest.TestCase):
     """Archives that the engine opens although items would be lost, misplaced or replace
     one another: each fails once with a clear text, before anything is written."""
