@@ -5,7 +5,9 @@ reports exactly one completion, writes nothing outside its destination folder, a
 says "success" only when every file it wrote equals the original. A variant whose
 header was edited with both CRCs made right again is a sound archive of other
 contents to 7-Zip at times: there "success" needs 7-Zip's own test to pass too, and
-each file written must still be one of the originals.
+each file written must still be one of the originals. Two multi-block LZMA2 archives,
+one with a damaged run in its packed data and one with an item named like a device,
+fail every time in REPEATS extractions each.
 
 A small corpus is made with 7-Zip (multi-block LZMA2, BCJ, Copy, solid and not, empty
 files and folders, Chinese names, packed and plain headers), then a fixed number of
@@ -26,8 +28,9 @@ import winetest
 
 FUZZ = Path(os.environ["EXTRACT_FUZZ"])
 SEED = 19
-VARIANTS_PER_KIND = int(os.environ.get("VELMO_FUZZ_VARIANTS", "75"))
+VARIANTS_PER_KIND = int(os.environ.get("VELMO_FUZZ_VARIANTS", "70"))
 KINDS = ("bits", "run", "truncate", "header")
+REPEATS = 60
 TIMEOUT_SECONDS = 600
 
 
@@ -129,6 +132,16 @@ class Fuzz(unittest.TestCase):
                     cases.append([f"C:\\fuzz\\variants\\{variant.name}", kind, None])
                     if kind == "header":
                         to_test.append((len(cases) - 1, variant))
+        multiblock = (root / "corpus" / "multiblock.7z").read_bytes()
+        damaged = bytearray(multiblock)
+        damaged[32 + 9000:32 + 9024] = bytes(24)  # inside the second of several LZMA2 blocks
+        (root / "variants" / "multiblock-damaged.7z").write_bytes(damaged)
+        device = root / "variants" / "multiblock-device.7z"
+        device.write_bytes(multiblock)
+        A.rename_items(device, "velmo.exe", "conin$")
+        for _ in range(REPEATS):
+            for name in ("multiblock-damaged.7z", "multiblock-device.7z"):
+                cases.append([f"C:\\fuzz\\variants\\{name}", "must-fail", False])
         with ThreadPoolExecutor(max_workers=4) as pool:
             for (index, _), sound in zip(to_test, pool.map(lambda t: sound_to_7zip(t[1]), to_test)):
                 cases[index][2] = sound
@@ -190,7 +203,9 @@ class Fuzz(unittest.TestCase):
             if entry["text"] != "success":
                 continue
             successes += 1
-            if kind != "header":
+            if kind == "must-fail":
+                problems.append(f"{path}: success for a damaged or hostile archive")
+            elif kind != "header":
                 if (entry["file"], entry["dir"]) != (files, dirs):
                     problems.append(f"{path}: success, but the files differ from the originals")
             elif not sound:
