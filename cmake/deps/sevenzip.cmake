@@ -121,6 +121,35 @@ _sevenzip_sources(_engine_sources
   CPP/7zip/Compress/LzmaEncoder.cpp CPP/7zip/Compress/PpmdEncoder.cpp
   CPP/7zip/Compress/XzEncoder.cpp
 )
+# The multithreaded block decoder (C/MtDec.c), with one condition added. A worker whose
+# reading of a block ends after an earlier block's data error has interrupted the
+# decoding skips that block's preparation, yet went on to decode it with a decoder that
+# had no probability tables: a null write in a worker thread, now and then, on damaged
+# multi-block LZMA2 data. The interrupted block is not decoded; it is then handled as a
+# block interrupted earlier in its reading. The shared source stays untouched; the
+# engine compiles a patched copy from the build tree.
+set(_mtdec_patched ${CMAKE_BINARY_DIR}/sevenzip-patched/MtDec.c)
+file(READ ${SEVENZIP_SRC}/C/MtDec.c _mtdec_text)
+set(_mtdec_code_condition "if (res == SZ_OK && needCode && codeRes == SZ_OK)")
+string(FIND "${_mtdec_text}" "${_mtdec_code_condition}" _mtdec_at)
+if(_mtdec_at EQUAL -1)
+  message(FATAL_ERROR "7-Zip's C/MtDec.c has changed: check its block-decoding condition")
+endif()
+string(REPLACE "${_mtdec_code_condition}"
+  "if (res == SZ_OK && needCode && !wasInterrupted && codeRes == SZ_OK)"
+  _mtdec_text "${_mtdec_text}")
+set(_mtdec_old "")
+if(EXISTS ${_mtdec_patched})
+  file(READ ${_mtdec_patched} _mtdec_old)
+endif()
+if(NOT _mtdec_old STREQUAL _mtdec_text)  # rewritten only when it changes: no needless rebuild
+  file(WRITE ${_mtdec_patched} "${_mtdec_text}")
+endif()
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${SEVENZIP_SRC}/C/MtDec.c)
+list(REMOVE_ITEM _engine_sources ${SEVENZIP_SRC}/C/MtDec.c)
+list(APPEND _engine_sources ${_mtdec_patched})
+set_source_files_properties(${_mtdec_patched} PROPERTIES INCLUDE_DIRECTORIES ${SEVENZIP_SRC}/C)
+
 add_library(sevenzip_engine OBJECT ${_engine_sources})
 target_include_directories(sevenzip_engine SYSTEM PUBLIC ${SEVENZIP_SRC})
 target_compile_definitions(sevenzip_engine PRIVATE ${SEVENZIP_COMPILE_DEFINITIONS})
