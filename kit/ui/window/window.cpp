@@ -404,9 +404,23 @@ void Window::PaintShadow(Painter& painter) {
   }
 }
 
+void Window::PrepareBackBuffer(Size size) {
+  if (size.cx <= 0 || size.cy <= 0 || (target_.width() == size.cx && target_.height() == size.cy)) return;
+  if (target_.Resize(size.cx, size.cy)) {
+    target_.CommitPagesAhead();
+    prepared_buffer_ = true;
+  }
+}
+
 bool Window::PaintRects(std::vector<Rect>* rects) {
   Rect client = ClientArea();
   if (client.IsEmpty()) return false;
+  target_.WaitForPages();
+  if (prepared_buffer_) {
+    // Made ahead, so it holds nothing yet: it is painted whole.
+    prepared_buffer_ = false;
+    if (target_.width() == client.Width() && target_.height() == client.Height()) rects->assign(1, client);
+  }
   if (target_.width() != client.Width() || target_.height() != client.Height()) {
     if (!target_.Resize(client.Width(), client.Height())) return false;
     rects->assign(1, client);  // a new buffer holds nothing yet

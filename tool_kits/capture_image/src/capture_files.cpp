@@ -74,7 +74,7 @@ bool SaveBitmapAsPng(HBITMAP bitmap, const std::wstring& path) {
 
 bool SaveImageAsPng(const ui::Image& image, const std::wstring& path) {
   // Read only: the encoder reads the pixels; the alpha byte is ignored (the image is opaque).
-  auto* scan0 = reinterpret_cast<BYTE*>(const_cast<uint32_t*>(image.pixels().data()));
+  auto* scan0 = reinterpret_cast<BYTE*>(const_cast<uint32_t*>(image.pixels()));
   Gdiplus::Bitmap bitmap(image.width(), image.height(), image.width() * 4, PixelFormat32bppRGB, scan0);
   return SaveGdiplusBitmap(&bitmap, path);
 }
