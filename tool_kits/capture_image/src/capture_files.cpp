@@ -3,6 +3,7 @@
 #include <objbase.h>
 
 #include <memory>
+#include <system_error>
 #include <vector>
 
 #include "base/util/format_text.h"
@@ -80,10 +81,24 @@ bool SaveImageAsPng(const ui::Image& image, const std::wstring& path) {
 }
 
 BackgroundPngWriter::BackgroundPngWriter(std::shared_ptr<const ui::Image> image, std::wstring path)
-    : thread_([image = std::move(image), path = std::move(path)] {
-        if (image) SaveImageAsPng(*image, path);
-      }) {}
+    : image_(std::move(image)), path_(std::move(path)) {}
 
 BackgroundPngWriter::~BackgroundPngWriter() {
+  Start();
   if (thread_.joinable()) thread_.join();
+}
+
+void BackgroundPngWriter::Start() {
+  if (thread_.joinable() || !image_) return;
+  auto write = [image = std::move(image_), path = std::move(path_)] {
+    SaveImageAsPng(*image, path);
+  };
+  try {
+    thread_ = std::thread([write] {
+      SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_BELOW_NORMAL);
+      write();
+    });
+  } catch (const std::system_error&) {
+    write();  // no thread to be had: the file is still written, here
+  }
 }
