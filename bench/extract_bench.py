@@ -1,18 +1,22 @@
 """Extraction speed of the installer against 7-Zip's 7zr.exe (see bench/run.sh).
 
-Measured, each as the median of BENCH_RUNS runs on the same archive in the same prefix:
+Measured, each as the median of BENCH_RUNS runs on the same archive in the same prefix,
+the programs taking turns in every round:
   7zr.exe x                        7-Zip's own console extractor
   velmo_setup.exe /S               the whole silent install (it always spends 3 s in its
                                    three attempts to end a running client, 1 s each)
   velmo_setup.exe /S minus 3 s     its extraction and the rest of the install
   extract_tool unzip               the installer's extraction path alone (UnZip over the
                                    archive in memory), without the rest of the install
+each once with its standard output sent to a file and once to /dev/null (a character
+device, as a console is: a program that writes there unbuffered pays for every write),
 and the peak resident memory of the installer process and of 7zr.exe.
 """
 import os
 import random
 import shutil
 import statistics
+import subprocess
 import threading
 import time
 from pathlib import Path
@@ -95,12 +99,26 @@ class PeakMemory:
             time.sleep(0.02)
 
 
-def timed(args, exe_name, cleanup):
+OUTPUTS = ("file", "/dev/null")
+GOAL = {"extraction": 0.75, "install": 0.85}
+
+
+def run_with_output(args, output):
+    """Runs `wine args` with its standard output sent to a file or to /dev/null."""
+    if output == "file":
+        return winetest.wine(args, timeout=1800)
+    proc = subprocess.run(["wine", *map(str, args)], stdout=subprocess.DEVNULL,
+                          stderr=subprocess.DEVNULL, timeout=1800)
+    proc.stdout = "(sent to /dev/null)"
+    return proc
+
+
+def timed(args, exe_name, cleanup, output):
     cleanup()
     os.sync()  # earlier runs' writes must not be flushed during this one
     with PeakMemory(exe_name) as memory:
         start = time.monotonic()
-        proc = winetest.wine(args, timeout=1800)
+        proc = run_with_output(args, output)
         seconds = time.monotonic() - start
     if proc.returncode != 0:
         raise SystemExit(f"{args[0]} failed ({proc.returncode}):\n{proc.stdout[-2000:]}")
@@ -126,28 +144,38 @@ def main():
         return lambda: shutil.rmtree(winetest.host_path(folder), ignore_errors=True)
 
     winetest.wine(["cmd", "/c", "echo", "warm"])  # the prefix is up before the first run
-    results = {"7zr": [], "setup": [], "unzip": []}
-    peaks = {"7zr": 0, "setup": 0, "unzip": 0}
+    programs = (
+        ("7zr", [seven_zr, "x", "-y", "-bso0", "-bsp0", "-oC:\\out\\7zr", win_archive], "7zr.exe", "C:\\out\\7zr"),
+        ("setup", [setup, "/S", "/D=C:\\out\\velmo"], "velmo_setup.exe", "C:\\out\\velmo"),
+        ("unzip", [tool, "unzip", win_archive, "C:\\out\\unzip"], "extract_tool.exe", "C:\\out\\unzip"))
+    results = {(key, output): [] for key, *_ in programs for output in OUTPUTS}
+    peaks = {key: 0 for key, *_ in programs}
     for _ in range(RUNS):
-        for key, args, exe, out in (
-                ("7zr", [seven_zr, "x", "-y", "-bso0", "-bsp0", "-oC:\\out\\7zr", win_archive], "7zr.exe", "C:\\out\\7zr"),
-                ("setup", [setup, "/S", "/D=C:\\out\\velmo"], "velmo_setup.exe", "C:\\out\\velmo"),
-                ("unzip", [tool, "unzip", win_archive, "C:\\out\\unzip"], "extract_tool.exe", "C:\\out\\unzip")):
-            seconds, peak = timed(args, exe, clean(out))
-            results[key].append(seconds)
-            peaks[key] = max(peaks[key], peak)
+        for output in OUTPUTS:
+            for key, args, exe, out in programs:
+                seconds, peak = timed(args, exe, clean(out), output)
+                results[(key, output)].append(seconds)
+                peaks[key] = max(peaks[key], peak)
     assert A.read_tree(winetest.host_path("C:\\out\\velmo")) == A.read_tree(src), "installer output differs"
 
     med = {k: statistics.median(v) for k, v in results.items()}
-    print(f"\nruns: {RUNS} each (seconds, all runs: "
-          + "; ".join(f"{k} {', '.join(f'{s:.2f}' for s in v)}" for k, v in results.items()) + ")")
-    print(f"{'7zr.exe x':38} median {med['7zr']:6.2f} s   peak RSS {peaks['7zr'] / 1024:6.1f} MiB")
-    print(f"{'velmo_setup.exe /S (whole install)':38} median {med['setup']:6.2f} s   peak RSS {peaks['setup'] / 1024:6.1f} MiB")
-    print(f"{'velmo_setup.exe /S minus the 3 s wait':38} median {med['setup'] - KILL_WAIT_SECONDS:6.2f} s")
-    print(f"{'extract_tool unzip (extraction only)':38} median {med['unzip']:6.2f} s   peak RSS {peaks['unzip'] / 1024:6.1f} MiB")
-    print(f"\nratio to 7zr: install minus wait {(med['setup'] - KILL_WAIT_SECONDS) / med['7zr']:.2f}x, "
-          f"extraction only {med['unzip'] / med['7zr']:.2f}x (target: within 1.10x)")
-
+    print(f"\nruns: {RUNS} of each (seconds)")
+    for (key, output), values in results.items():
+        print(f"  {key:5} stdout {output:9}: {', '.join(f'{s:.2f}' for s in values)}")
+    print(f"peak RSS: 7zr.exe {peaks['7zr'] / 1024:.1f} MiB, velmo_setup.exe {peaks['setup'] / 1024:.1f} MiB, "
+          f"extract_tool.exe {peaks['unzip'] / 1024:.1f} MiB")
+    for output in OUTPUTS:
+        seven = med[("7zr", output)]
+        install = med[("setup", output)] - KILL_WAIT_SECONDS
+        unzip = med[("unzip", output)]
+        print(f"\nstdout to {output}: medians")
+        print(f"  {'7zr.exe x':38} {seven:6.2f} s")
+        print(f"  {'velmo_setup.exe /S (whole install)':38} {med[('setup', output)]:6.2f} s")
+        print(f"  {'velmo_setup.exe /S minus the 3 s wait':38} {install:6.2f} s")
+        print(f"  {'extract_tool unzip (extraction only)':38} {unzip:6.2f} s   "
+              f"{unpacked / 2**20 / unzip:5.1f} MiB/s of output")
+        print(f"  ours / 7zr: extraction only {unzip / seven:.2f}x (goal: within {GOAL['extraction']:.2f}x), "
+              f"install minus its fixed waits {install / seven:.2f}x (goal: within {GOAL['install']:.2f}x)")
 
 if __name__ == "__main__":
     main()

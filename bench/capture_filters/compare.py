@@ -17,7 +17,7 @@ import winetest
 
 RUNS = int(os.environ.get("BENCH_RUNS", "9"))
 WIDTH, HEIGHT = 3840, 2160
-LEVELS = (1, 5, 10)
+LEVELS = (1, 2, 3, 5, 10)
 EFFECTIVE_SIGMA = 2 / math.exp(0.527076)  # per level: the recursive filter's 2 / alpha
 
 

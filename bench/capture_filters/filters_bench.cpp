@@ -27,7 +27,7 @@ namespace {
 
 constexpr int kWidth = 3840;
 constexpr int kHeight = 2160;
-constexpr int kLevels[] = {1, 5, 10};
+constexpr int kLevels[] = {1, 2, 3, 5, 10};
 
 // Something like a screen: flat panels, text-like strokes and a gradient.
 std::vector<uint8_t> MakePicture() {
@@ -99,14 +99,14 @@ int main(int argc, char** argv) {
   }
   const BlurKernels& kernels =
       KernelsFor(!packed ? BlurArithmetic::kPerChannel : HasUsableAvx2() ? BlurArithmetic::kAvx2 : BlurArithmetic::kSse2);
-  const BlurWorkspace workspace = BlurWorkspace::For(kernels, kWidth, kHeight);
-  WorkBuffer line = WorkBuffer::Allocate(workspace.line_slots * sizeof(Slot));
-  WorkBuffer rows = WorkBuffer::Allocate(workspace.rows_slots * sizeof(Slot));
+  const BlurLayout layout = BlurLayout::For(kernels, kWidth, kHeight);
+  WorkBuffer line = WorkBuffer::Allocate(layout.line_floats * sizeof(float));
+  WorkBuffer memory = WorkBuffer::Allocate(layout.memory_floats * sizeof(float));
   for (int level : kLevels) {
     Measure("gauss_compute", level, runs, picture, [&](uint8_t* pixels) {
       const BlurPicture blur{kWidth, kHeight, kWidth * 4, pixels, pixels};
-      RunRecursiveBlur(kernels, ComputeGaussianCoefficients(static_cast<float>(level)), blur, workspace,
-                       line.As<Slot>(), rows.As<Slot>());
+      RunRecursiveBlur(kernels, ComputeGaussianCoefficients(static_cast<float>(level)), blur, layout,
+                       line.As<float>(), memory.As<float>());
       return true;
     });
   }

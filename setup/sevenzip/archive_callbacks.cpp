@@ -58,6 +58,30 @@ HRESULT PasswordAsBstr(const PasswordInfo& password, BSTR* out) {
 
 }  // namespace
 
+HRESULT ReadItemPath(IInArchive* archive, UInt32 index, std::wstring& relative_path) {
+  ScopedPropVariant path;
+  RINOK(archive->GetProperty(index, kpidPath, &path));
+  if ((*path).vt == VT_EMPTY)
+    relative_path = kEmptyPathAlias;
+  else if ((*path).vt == VT_BSTR)
+    relative_path = (*path).bstrVal ? (*path).bstrVal : L"";
+  else
+    return E_FAIL;
+  return S_OK;
+}
+
+HRESULT ReadItemIsFolder(IInArchive* archive, UInt32 index, bool& is_folder) {
+  ScopedPropVariant value;
+  RINOK(archive->GetProperty(index, kpidIsDir, &value));
+  if ((*value).vt == VT_EMPTY)
+    is_folder = false;
+  else if ((*value).vt == VT_BOOL)
+    is_folder = (*value).boolVal != VARIANT_FALSE;
+  else
+    return E_FAIL;
+  return S_OK;
+}
+
 // ---------------------------------------------------------------------------------------
 
 STDMETHODIMP ArchiveOpenCallback::QueryInterface(REFIID iid, void** object) noexcept {
@@ -103,6 +127,8 @@ STDMETHODIMP ArchiveExtractCallback::QueryInterface(REFIID iid, void** object) n
   *object = nullptr;
   if (iid == IID_IUnknown || iid == IID_IArchiveExtractCallback || iid == IID_IProgress)
     return Answer(this, static_cast<IArchiveExtractCallback*>(this), object);
+  if (iid == IID_IArchiveExtractCallbackMessage2)
+    return Answer(this, static_cast<IArchiveExtractCallbackMessage2*>(this), object);
   if (iid == IID_ICryptoGetTextPassword)
     return Answer(this, static_cast<ICryptoGetTextPassword*>(this), object);
   if (iid == IID_ICompressProgressInfo)
@@ -110,10 +136,10 @@ STDMETHODIMP ArchiveExtractCallback::QueryInterface(REFIID iid, void** object) n
   return E_NOINTERFACE;
 }
 
-HRESULT ArchiveExtractCallback::Fail(HRESULT code) {
+HRESULT ArchiveExtractCallback::Refuse(HRESULT code) {
   HRESULT none = S_OK;
   first_failure_.compare_exchange_strong(none, code);
-  return code;
+  return S_OK;
 }
 
 STDMETHODIMP ArchiveExtractCallback::SetTotal(UInt64 total) noexcept {
@@ -162,16 +188,7 @@ HRESULT ArchiveExtractCallback::ReadItemProperties(UInt32 index) {
       return E_FAIL;
     }
   }
-  {
-    ScopedPropVariant value;
-    RINOK(archive_->GetProperty(index, kpidIsDir, &value));
-    if ((*value).vt == VT_EMPTY)
-      is_folder_ = false;
-    else if ((*value).vt == VT_BOOL)
-      is_folder_ = (*value).boolVal != VARIANT_FALSE;
-    else
-      return E_FAIL;
-  }
+  RINOK(ReadItemIsFolder(archive_.Get(), index, is_folder_));
   struct TimeProperty {
     PROPID id;
     bool* has;
@@ -220,21 +237,14 @@ STDMETHODIMP ArchiveExtractCallback::GetStream(UInt32 index, ISequentialOutStrea
                                                Int32 ask_mode) noexcept {
   if (!out_stream) return E_POINTER;
   *out_stream = nullptr;
+  // After a failure nothing more is written; the engine decodes the rest unwritten.
+  if (Failed()) return S_OK;
   try {
     {
-      ScopedPropVariant path;
-      HRESULT hr = archive_->GetProperty(index, kpidPath, &path);
-      if (hr == S_OK) {
-        if ((*path).vt == VT_EMPTY)
-          relative_path_ = kEmptyPathAlias;
-        else if ((*path).vt == VT_BSTR)
-          relative_path_ = (*path).bstrVal ? (*path).bstrVal : L"";
-        else
-          hr = E_FAIL;
-      }
+      const HRESULT hr = ReadItemPath(archive_.Get(), index, relative_path_);
       if (hr != S_OK) {
         wprintf(L"获取数据失败\n");
-        return Fail(hr);
+        return Refuse(hr);
       }
     }
     if (ask_mode != kAskExtract) return S_OK;
@@ -242,12 +252,12 @@ STDMETHODIMP ArchiveExtractCallback::GetStream(UInt32 index, ISequentialOutStrea
     const HRESULT hr = ReadItemProperties(index);
     if (hr != S_OK) {
       wprintf(L"获取数据失败\n");
-      return Fail(hr);
+      return Refuse(hr);
     }
     // An item must never be written outside the destination folder.
     if (!IsSafeRelativePath(relative_path_)) {
       wprintf(L"UnsafePath:%ls\n", relative_path_.c_str());
-      return Fail(HRESULT_FROM_WIN32(ERROR_BAD_PATHNAME));
+      return Refuse(HRESULT_FROM_WIN32(ERROR_BAD_PATHNAME));
     }
     {
       std::lock_guard<std::mutex> lock(callback_lock_);
@@ -261,14 +271,14 @@ STDMETHODIMP ArchiveExtractCallback::GetStream(UInt32 index, ISequentialOutStrea
     }
     if (callback_) {
       std::lock_guard<std::mutex> lock(callback_lock_);
-      if (!callback_->OnBeforeItem(destination_folder_, relative_path_)) return Fail(E_FAIL);
+      if (!callback_->OnBeforeItem(destination_folder_, relative_path_)) return Refuse(E_FAIL);
       if (relative_path_.empty()) return S_OK;  // the user skips this item
     }
     return OpenItemStream(out_stream);
   } catch (const std::bad_alloc&) {
-    return Fail(E_OUTOFMEMORY);
+    return Refuse(E_OUTOFMEMORY);
   } catch (...) {
-    return Fail(E_FAIL);
+    return Refuse(E_FAIL);
   }
 }
 
@@ -277,12 +287,12 @@ HRESULT ArchiveExtractCallback::OpenItemStream(ISequentialOutStream** out_stream
   if (overwrite_ == OverwriteMode::Replace && PathExists(target_path_) &&
       !RemovePath(target_path_)) {
     wprintf(L"移除路径失败:%ls\n", target_path_.c_str());
-    return Fail(LastErrorAsFailure());
+    return Refuse(LastErrorAsFailure());
   }
   const std::wstring parent = ParentPath(target_path_);
   if (!CreateDirectoryTree(parent)) {
     wprintf(L"创建目录失败:%ls\n", parent.c_str());
-    return Fail(1631);
+    return Refuse(1631);
   }
   ComPtr<IStream> file = CreateWriteStream(target_path_);
   if (!file) {
@@ -290,12 +300,12 @@ HRESULT ArchiveExtractCallback::OpenItemStream(ISequentialOutStream** out_stream
     wprintf(L"创建文件失败:%ls\n", target_path_.c_str());
     std::lock_guard<std::mutex> lock(callback_lock_);
     target_path_.clear();
-    return Fail(error);
+    return Refuse(error);
   }
   ComPtr<OutStreamWrapper> wrapper = MakeCom<OutStreamWrapper>(file.Get());
   if (!wrapper) {
     wprintf(L"内存不足\n");
-    return Fail(E_OUTOFMEMORY);
+    return Refuse(E_OUTOFMEMORY);
   }
   // The engine releases this reference when the item is written; the file stays open
   // until then.
@@ -318,12 +328,14 @@ void ArchiveExtractCallback::ApplyTimesAndAttributes() {
 }
 
 STDMETHODIMP ArchiveExtractCallback::SetOperationResult(Int32 operation_result) noexcept {
+  // An item after the first failure: nothing was written for it, nothing to report.
+  if (Failed()) return S_OK;
   try {
     // An item the engine could not decode correctly is a failed extraction, never a
     // written file.
     if (operation_result != NArchive::NExtract::NOperationResult::kOK) {
       wprintf(L"FileError:%ls (%d)\n", target_path_.c_str(), static_cast<int>(operation_result));
-      return Fail(ItemResultAsFailure(operation_result));
+      return Refuse(ItemResultAsFailure(operation_result));
     }
     if (target_path_.empty()) {
       wprintf(L"AllDone\n");
@@ -337,13 +349,21 @@ STDMETHODIMP ArchiveExtractCallback::SetOperationResult(Int32 operation_result) 
     wprintf(L"FileDone:%ls\n", target_path_.c_str());
     if (callback_) {
       std::lock_guard<std::mutex> lock(callback_lock_);
-      if (!callback_->OnAfterItem(target_path_, item_size_)) return Fail(E_FAIL);
+      if (!callback_->OnAfterItem(target_path_, item_size_)) return Refuse(E_FAIL);
       callback_->OnItemWritten(target_path_, item_size_);
     }
     return S_OK;
   } catch (...) {
-    return Fail(E_FAIL);
+    return Refuse(E_FAIL);
   }
+}
+
+STDMETHODIMP ArchiveExtractCallback::ReportExtractResult(UInt32 index_type, UInt32 index,
+                                                         Int32 result) noexcept {
+  if (result == NArchive::NExtract::NOperationResult::kOK) return S_OK;
+  const wchar_t* what = index_type == NArchive::NEventIndexType::kBlockIndex ? L"block" : L"item";
+  wprintf(L"DataError:%ls %u (%d)\n", what, static_cast<unsigned>(index), static_cast<int>(result));
+  return Refuse(ItemResultAsFailure(result));
 }
 
 }  // namespace intl

@@ -5,6 +5,13 @@
 // possibly on its own threads, and its progress calls (SetTotal, SetCompleted,
 // SetRatioInfo) may come from other threads at the same moment. Calls into the user's
 // ProgressCallback are therefore serialised by a lock of the extract callback.
+//
+// A failure met while the engine decodes (an item that did not decode correctly, one
+// that cannot be written, a callback that says stop) never goes back to the engine as
+// an error: its multithreaded decoders would have to unwind with coder threads still
+// at work. The extract callback records the first failure, writes nothing from then
+// on (every later item gets no stream) and lets the engine run to its end;
+// FirstFailure() then decides the extraction's result.
 #pragma once
 
 #include <atomic>
@@ -21,6 +28,14 @@ namespace intl {
 
 // The alias of an item that has no path.
 extern const wchar_t kEmptyPathAlias[];
+
+// An item's relative path as the extraction uses it: the text of its path property, or
+// the alias when it has none. E_FAIL for a path property of another type; the
+// handler's code when it cannot be read.
+HRESULT ReadItemPath(IInArchive* archive, UInt32 index, std::wstring& relative_path);
+
+// Whether an item is a folder (false when the handler does not say).
+HRESULT ReadItemIsFolder(IInArchive* archive, UInt32 index, bool& is_folder);
 
 class ArchiveOpenCallback final : public IArchiveOpenCallback, public ICryptoGetTextPassword {
  public:
@@ -41,6 +56,7 @@ class ArchiveOpenCallback final : public IArchiveOpenCallback, public ICryptoGet
 };
 
 class ArchiveExtractCallback final : public IArchiveExtractCallback,
+                                     public IArchiveExtractCallbackMessage2,
                                      public ICryptoGetTextPassword,
                                      public ICompressProgressInfo {
  public:
@@ -50,9 +66,9 @@ class ArchiveExtractCallback final : public IArchiveExtractCallback,
                          OverwriteMode overwrite, ProgressCallback* callback);
   void SetPassword(const PasswordInfo& password) { password_ = password; }
 
-  // The first failure that an item met (a callback's error or an item the engine could
-  // not decode correctly), or S_OK. The engine may report a later or milder code for
-  // the whole extraction; this one is the cause.
+  // The first failure that the extraction met (a callback's error, an item or a block
+  // the engine could not decode correctly), or S_OK. The engine may report a later or
+  // milder code for the whole extraction, or none; this one is the cause.
   HRESULT FirstFailure() const { return first_failure_.load(); }
 
   STDMETHOD(QueryInterface)(REFIID iid, void** object) noexcept override;
@@ -66,6 +82,9 @@ class ArchiveExtractCallback final : public IArchiveExtractCallback,
                        Int32 ask_mode) noexcept override;
   STDMETHOD(PrepareOperation)(Int32 ask_mode) noexcept override;
   STDMETHOD(SetOperationResult)(Int32 operation_result) noexcept override;
+  // IArchiveExtractCallbackMessage2: results the engine reports apart from an item's
+  // own (a block's data error found after its items were written).
+  STDMETHOD(ReportExtractResult)(UInt32 index_type, UInt32 index, Int32 result) noexcept override;
   // ICryptoGetTextPassword
   STDMETHOD(CryptoGetTextPassword)(BSTR* password) noexcept override;
   // ICompressProgressInfo
@@ -77,7 +96,9 @@ class ArchiveExtractCallback final : public IArchiveExtractCallback,
   HRESULT ReadItemProperties(UInt32 index);
   HRESULT OpenItemStream(ISequentialOutStream** out_stream);
   void ApplyTimesAndAttributes();
-  HRESULT Fail(HRESULT code);
+  // Records `code` as the failure unless one came first; the engine is told S_OK.
+  HRESULT Refuse(HRESULT code);
+  bool Failed() const { return first_failure_.load() != S_OK; }
 
   PasswordInfo password_;
   RefCount ref_count_;

@@ -29,9 +29,10 @@ class ProgressCallback {
   // Once after the extraction ran, whatever its result (the archive path).
   virtual void OnFinished(const std::wstring& path) = 0;
   // Before a file item is written; may change both strings (an emptied relative path
-  // skips the item). false aborts the extraction.
+  // skips the item). false fails the extraction: nothing more is written.
   virtual bool OnBeforeItem(std::wstring& destination_folder, std::wstring& relative_path) = 0;
-  // After an item was written completely and correctly; false aborts the extraction.
+  // After an item was written completely and correctly; false fails the extraction:
+  // nothing more is written.
   virtual bool OnAfterItem(const std::wstring& target_path, uint64_t size) = 0;
   // Never called: the extractor replaces existing files and rolls nothing back.
   virtual void OnRollbackItem(const std::wstring& target_path) = 0;

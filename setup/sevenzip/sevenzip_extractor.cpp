@@ -1,8 +1,14 @@
 #include "setup/sevenzip/sevenzip_extractor.h"
 
+#include <cstdio>
+#include <cwchar>
+#include <utility>
+
 #include "setup/sevenzip/archive_callbacks.h"
 #include "setup/sevenzip/archive_engine.h"
+#include "setup/sevenzip/console_output.h"
 #include "setup/sevenzip/file_helpers.h"
+#include "setup/sevenzip/item_targets.h"
 #include "setup/sevenzip/prop_variant.h"
 #include "setup/sevenzip/stream_wrappers.h"
 
@@ -45,6 +51,59 @@ HRESULT ReadItemList(IInArchive* handler, std::vector<std::wstring>& paths,
   return S_OK;
 }
 
+// What the handler found wrong while it opened the archive, as a short text for the
+// console; empty when it reports nothing. Error and warning flags alike mean lost or
+// misplaced items (a "Headers Error" keeps a correct header CRC), and so does data
+// after the archive's end.
+std::wstring OpenedArchiveProblem(IInArchive* handler, intl::InStreamWrapper* in) {
+  wchar_t text[64];
+  for (const auto& flags : {std::make_pair(kpidErrorFlags, L"errors"),
+                            std::make_pair(kpidWarningFlags, L"warnings")}) {
+    intl::ScopedPropVariant value;
+    if (handler->GetArchiveProperty(flags.first, &value) == S_OK && (*value).vt == VT_UI4 &&
+        (*value).ulVal != 0) {
+      swprintf(text, 64, L"%ls 0x%x", flags.second, static_cast<unsigned>((*value).ulVal));
+      return text;
+    }
+  }
+  for (PROPID id : {kpidError, kpidWarning}) {
+    intl::ScopedPropVariant value;
+    if (handler->GetArchiveProperty(id, &value) == S_OK && (*value).vt == VT_BSTR &&
+        (*value).bstrVal && *(*value).bstrVal)
+      return (*value).bstrVal;
+  }
+  intl::ScopedPropVariant physical;
+  UInt64 stream_size = 0;
+  if (handler->GetArchiveProperty(kpidPhySize, &physical) == S_OK && (*physical).vt == VT_UI8 &&
+      in->GetSize(&stream_size) == S_OK &&
+      (*physical).uhVal.QuadPart < stream_size)
+    return L"data after the end";
+  return std::wstring();
+}
+
+// Refuses, before anything is written, an item that would leave the folder and items
+// that would land on one target (each would replace or delete the one before it).
+HRESULT CheckItemTargets(IInArchive* handler) {
+  UInt32 count = 0;
+  RINOK(handler->GetNumberOfItems(&count));
+  intl::ItemTargets targets;
+  for (UInt32 index = 0; index < count; ++index) {
+    std::wstring path;
+    bool is_folder = false;
+    RINOK(intl::ReadItemPath(handler, index, path));
+    RINOK(intl::ReadItemIsFolder(handler, index, is_folder));
+    if (!intl::IsSafeRelativePath(path)) {
+      wprintf(L"UnsafePath:%ls\n", path.c_str());
+      return HRESULT_FROM_WIN32(ERROR_BAD_PATHNAME);
+    }
+    if (!targets.Add(path, is_folder)) {
+      wprintf(L"DuplicateTarget:%ls\n", path.c_str());
+      return HRESULT_FROM_WIN32(ERROR_ALREADY_EXISTS);
+    }
+  }
+  return S_OK;
+}
+
 }  // namespace
 
 void SevenZipExtractor::RecordErrorText(HRESULT code) {
@@ -74,11 +133,25 @@ HRESULT SevenZipExtractor::ExtractStreamToFolder(IStream* stream,
   }
   if (password) open_callback->SetPassword(*password);
 
+  // The console lines of the whole extraction go out in blocks, not one write each.
+  intl::BufferedConsole console;
   HRESULT result = handler->Open(in.Get(), nullptr, open_callback.Get());
   if (result != S_OK) {
     // The engine says S_FALSE for "not an archive of this format, or damaged": a
     // success code, which must not come back for a failed extraction.
     if (SUCCEEDED(result)) result = HRESULT_FROM_WIN32(ERROR_FILE_CORRUPT);
+    RecordErrorText(result);
+    return result;
+  }
+  const std::wstring problem = OpenedArchiveProblem(handler.Get(), in.Get());
+  if (!problem.empty()) {
+    wprintf(L"ArchiveError:%ls\n", problem.c_str());
+    result = HRESULT_FROM_WIN32(ERROR_FILE_CORRUPT);
+  } else {
+    result = CheckItemTargets(handler.Get());
+  }
+  if (result != S_OK) {
+    handler->Close();
     RecordErrorText(result);
     return result;
   }

@@ -4,7 +4,11 @@
 // One extractor serves one extraction at a time, on the caller's thread; the engine
 // adds threads of its own during Extract and calls the ProgressCallback from them too
 // (serialised, see progress_callback.h). Results are HRESULT-style: 0 is success and
-// every other value a failure. Files written before a failure stay on disk.
+// every other value a failure. An archive that the engine reports as broken when it
+// opens it (error or warning flags, data after its end), or whose items would leave
+// the folder or land on one target, fails before anything is written; a failure met
+// later (an item or block that does not decode, a file that cannot be written) stops
+// all writing, and files written before it stay on disk.
 #pragma once
 
 #include <objidl.h>

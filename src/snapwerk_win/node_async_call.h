@@ -1,6 +1,7 @@
 // node_util::node_async_call: the bridge that carries work from any thread to the host's
-// JavaScript thread. One process-wide instance, created when the module is loaded (on the
-// JavaScript thread) and destroyed when the host tears the module's environment down.
+// JavaScript thread. One process-wide instance at a time, created on the JavaScript thread
+// of the environment that owns capture (capture_owner.h) and destroyed when that
+// environment is torn down.
 //
 // A posted task waits in a TaskQueue; a Node-API thread-safe function wakes the JavaScript
 // thread, which drains the queue (each wake-up drains everything queued; several wake-ups
@@ -19,8 +20,9 @@ class node_async_call {
  public:
   using Task = TaskQueue::Task;
 
-  // JavaScript thread, once per process: builds the bridge and makes it the instance.
-  // False when Node-API refuses the thread-safe function (its error is then pending).
+  // JavaScript thread of the owning environment, while there is no instance: builds the
+  // bridge and makes it the instance. False when Node-API refuses the thread-safe function
+  // (its error is then pending).
   static bool create(Napi::Env env);
   // Stops and releases the instance (JavaScript thread); later posts return -1. Tasks still
   // queued are destroyed unrun, while the instance still answers OnJavaScriptThread.

@@ -6,7 +6,9 @@
 //                                          the UI thread;
 //   isCaptureTracking()                    whether a capture window is open.
 // A wrong number of arguments throws a TypeError "参数数量错误"; an argument of the wrong
-// kind makes the function return undefined without effect.
+// kind makes the function return undefined without effect. Capture serves one JavaScript
+// environment at a time (capture_owner.h): in another, initCapture, startCapture and
+// cleanupCapture throw an Error.
 #include <napi.h>
 
 #include <memory>
@@ -17,8 +19,8 @@
 #include "base/util/string_util.h"
 #include "base_callback.h"
 #include "capture_manager.h"
+#include "capture_owner.h"
 #include "main_thread.h"
-#include "node_async_call.h"
 #include "read_utf8_arg.h"
 
 namespace {
@@ -48,6 +50,7 @@ Napi::Value InitCapture(const Napi::CallbackInfo& info) {
   std::wstring themes;
   std::wstring language;
   if (!ReadFirstTwoTexts(info, &themes, &language)) return Napi::Value();
+  if (!Snapwerk::ClaimCapture(info.Env())) return Napi::Value();
   Snapwerk::CMainThread& thread = Snapwerk::MainThreadObject();
   // While the thread runs the new folders wait for its next start.
   thread.SetFolders(themes, language);
@@ -61,6 +64,7 @@ Napi::Value StartCapture(const Napi::CallbackInfo& info) {
   std::wstring send_info;
   if (!ReadFirstTwoTexts(info, &save_dir, &send_info)) return Napi::Value();
   if (!info[2].IsFunction()) return Napi::Value();
+  if (!Snapwerk::ClaimCapture(info.Env())) return Napi::Value();
   std::shared_ptr<node_util::BaseCallback> callback =
       node_util::BaseCallback::Create(info[2].As<Napi::Function>(), info.This());
   if (!callback) return Napi::Value();
@@ -77,7 +81,9 @@ Napi::Value StartCapture(const Napi::CallbackInfo& info) {
   return Napi::Value();
 }
 
-Napi::Value CleanupCapture(const Napi::CallbackInfo&) {
+Napi::Value CleanupCapture(const Napi::CallbackInfo& info) {
+  // Without an owner no UI thread runs: nothing to end.
+  if (!Snapwerk::RefuseIfForeign(info.Env())) return Napi::Value();
   Snapwerk::CMainThread& thread = Snapwerk::MainThreadObject();
   if (!thread.IsRunning()) return Napi::Value();
   if (CaptureManager::Completion completion = CaptureManager::Instance().EndCapture()) {
@@ -92,18 +98,7 @@ Napi::Value IsCaptureTracking(const Napi::CallbackInfo& info) {
   return Napi::Boolean::New(info.Env(), CaptureManager::Instance().IsCapturing());
 }
 
-// The host tears the module's environment down (its exit): the UI thread ends first, so
-// that nothing posts to the bridge once it is shut.
-void Teardown() {
-  Snapwerk::MainThreadObject().StopThread();
-  node_util::node_async_call::destroy();
-}
-
 Napi::Object InitModule(Napi::Env env, Napi::Object exports) {
-  if (!node_util::node_async_call::create(env)) return Napi::Object();
-  // Added after the bridge's thread-safe function, so it runs before that function's own
-  // clean-up (hooks run last-in first). Adding a hook fails only for a null one.
-  env.AddCleanupHook(Teardown);
   const struct {
     const char* name;
     Napi::Function::Callback callback;

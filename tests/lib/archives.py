@@ -149,24 +149,75 @@ def _number(value):
 def make_7z_stored(path, files, method=b"\x00"):
     """A 7z archive with one folder per file and the coder `method` (its raw bytes are the
     data): b"\\x00" is 7-Zip's Copy; any id the engine lacks makes an unsupported method."""
+    return make_7z_items(path, list(files.items()), method=method)
+
+
+def make_7z_items(path, items, method=b"\x00", names=True, names_tail=b"", filler=b""):
+    """A 7z archive written item by item, with the header as given, so that it can hold
+    what 7-Zip itself never writes: `items` is a list of (name, bytes), or (name, None)
+    for a folder, names repeated at will; each file is a folder of the coder `method`
+    over its raw bytes. names=False leaves every item without a name; `names_tail`
+    follows the names inside their property and `filler` is a padding property's
+    content (7-Zip reads either, when not empty or zero, as a "Headers Error")."""
+    files = [(n, d) for n, d in items if d is not None]
+    packed = b"".join(d for _, d in files)
+    h = bytearray(b"\x01")                           # Header
+    if files:
+        h += b"\x04"                                 # MainStreamsInfo
+        h += b"\x06" + _number(0) + _number(len(files))  # PackInfo: pos, count
+        h += b"\x09" + b"".join(_number(len(d)) for _, d in files) + b"\x00"
+        h += b"\x07\x0b" + _number(len(files)) + b"\x00"  # UnpackInfo, Folder, not external
+        for _ in files:
+            h += _number(1) + bytes([len(method)]) + method
+        h += b"\x0c" + b"".join(_number(len(d)) for _, d in files)
+        h += b"\x0a\x01" + b"".join(struct.pack("<I", zlib.crc32(d)) for _, d in files)
+        h += b"\x00\x00"                            # end UnpackInfo, end StreamsInfo
+    h += b"\x05" + _number(len(items))              # FilesInfo
+    if len(files) != len(items):                     # folders: empty streams
+        bits = bytearray((len(items) + 7) // 8)
+        for i, (_, d) in enumerate(items):
+            if d is None:
+                bits[i // 8] |= 0x80 >> (i % 8)
+        h += b"\x0e" + _number(len(bits)) + bytes(bits)
+    if names:
+        name_bytes = b"\x00" + b"".join(n.encode("utf-16-le") + b"\0\0" for n, _ in items) + names_tail
+        h += b"\x11" + _number(len(name_bytes)) + name_bytes
+    if filler:
+        h += b"\x19" + _number(len(filler)) + filler
+    h += b"\x00\x00"                                # end FilesInfo, end Header
+    Path(path).write_bytes(with_start_header(packed, bytes(h)))
+    return Path(path)
+
+
+def with_start_header(packed, header):
+    """A whole 7z archive from its packed data and its (plain) header, both CRCs right."""
+    start = struct.pack("<QQI", len(packed), len(header), zlib.crc32(header))
+    return SIGNATURE + struct.pack("<I", zlib.crc32(start)) + start + packed + header
+
+
+def make_7z_lzma2_block(path, files, after_end=b""):
+    """A solid 7z archive of `files` ({name: bytes}) in one LZMA2 block; `after_end`
+    lies inside the block's packed data after the LZMA2 end mark (7-Zip reports the
+    block, not its items, as damaged)."""
     names = list(files)
-    packed = b"".join(files[n] for n in names)
-    h = bytearray(b"\x01\x04")                      # Header, MainStreamsInfo
-    h += b"\x06" + _number(0) + _number(len(names))  # PackInfo: pos, count
-    h += b"\x09" + b"".join(_number(len(files[n])) for n in names) + b"\x00"
-    h += b"\x07\x0b" + _number(len(names)) + b"\x00"  # UnpackInfo, Folder, not external
-    for _ in names:
-        h += _number(1) + bytes([len(method)]) + method
-    h += b"\x0c" + b"".join(_number(len(files[n])) for n in names)
+    data = b"".join(files[n] for n in names)
+    packed = lzma.compress(data, format=lzma.FORMAT_RAW,
+                           filters=[{"id": lzma.FILTER_LZMA2, "dict_size": 1 << 16}]) + after_end
+    h = bytearray(b"\x01\x04")
+    h += b"\x06" + _number(0) + _number(1) + b"\x09" + _number(len(packed)) + b"\x00"
+    h += b"\x07\x0b" + _number(1) + b"\x00"
+    h += _number(1) + b"\x21\x21" + _number(1) + bytes([8])  # LZMA2, dictionary 64 KiB
+    h += b"\x0c" + _number(len(data))
+    h += b"\x00"                                    # end UnpackInfo
+    h += b"\x08\x0d" + _number(len(names))          # SubStreamsInfo: streams in the block
+    h += b"\x09" + b"".join(_number(len(files[n])) for n in names[:-1])
     h += b"\x0a\x01" + b"".join(struct.pack("<I", zlib.crc32(files[n])) for n in names)
-    h += b"\x00\x00"                                # end UnpackInfo, end StreamsInfo
-    h += b"\x05" + _number(len(names))              # FilesInfo
+    h += b"\x00\x00"                                # end SubStreamsInfo, end StreamsInfo
+    h += b"\x05" + _number(len(names))
     name_bytes = b"\x00" + b"".join(n.encode("utf-16-le") + b"\0\0" for n in names)
     h += b"\x11" + _number(len(name_bytes)) + name_bytes
-    h += b"\x00\x00"                                # end FilesInfo, end Header
-    start = struct.pack("<QQI", len(packed), len(h), zlib.crc32(bytes(h)))
-    data = SIGNATURE + struct.pack("<I", zlib.crc32(start)) + start + packed + bytes(h)
-    Path(path).write_bytes(data)
+    h += b"\x00\x00"
+    Path(path).write_bytes(with_start_header(packed, bytes(h)))
     return Path(path)
 
 

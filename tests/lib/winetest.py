@@ -330,6 +330,16 @@ def distinct_colours(png, rect):
     return int(out.stdout.strip() or 0)
 
 
+def pixels(png, points):
+    """The (r, g, b) colours of a screenshot at `points` ((x, y) pairs)."""
+    colours = []
+    for x, y in points:
+        out = subprocess.run(["convert", str(png), "-crop", f"1x1+{x}+{y}", "+repage", "-depth", "8", "rgb:-"],
+                             capture_output=True, timeout=30, check=True)
+        colours.append(tuple(out.stdout[:3]))
+    return colours
+
+
 def screenshot_when(name, predicate, timeout=10.0):
     """Screenshots until `predicate(png path)` holds (Wine puts window contents on the X
     screen a moment after the program painted them); returns the last screenshot."""

@@ -20,7 +20,10 @@ extern "C" {
  * {"fn": name, "args": [...], "ret": result, "error": last error after the call}.
  * Copies at most size bytes (with a terminating zero) and returns the full length
  * without the terminator. Texts appear as strings, data buffers as {"hex": "..."},
- * addresses that the library writes through as "out". */
+ * addresses that the library writes through as "out". The record is bounded: a text or
+ * buffer over 4096 bytes keeps its first 4096 (whole characters) and its full length,
+ * as {"text": "...", "bytes": n} or {"hex": "...", "bytes": n}, and only the newest
+ * calls that fit in about 1 MB are kept. */
 SLSDK_EXPORT uint32_t SLAPI SLStubCallLog(char* buffer, uint32_t size);
 SLSDK_EXPORT void SLAPI SLStubClearCallLog(void);
 

@@ -22,7 +22,7 @@ JsonValue Pointer(const void* value) {
 // address; the others are bytes.
 JsonValue OptionData(int32_t option, const void* data, uint32_t size) {
   if (option == SL_OPT_SESSION_WINDOW) return Pointer(data);
-  return JsonValue::Hex(data, size > 65536 ? 65536 : size);
+  return JsonValue::Hex(data, size);
 }
 
 Library& Lib() { return Library::Instance(); }

@@ -120,6 +120,14 @@ struct LocalMemory {  // LocalAlloc, FormatMessage buffers, CommandLineToArgvW
   static Type Invalid() { return nullptr; }
   static void Close(Type h) { ::LocalFree(h); }
 };
+struct Window {  // CreateWindowEx; closed on the thread that made it. A window that its owner
+                 // took along when it was destroyed is left alone.
+  using Type = HWND;
+  static Type Invalid() { return nullptr; }
+  static void Close(Type h) {
+    if (::IsWindow(h)) ::DestroyWindow(h);
+  }
+};
 }  // namespace traits
 
 using ScopedHandle = UniqueAny<traits::Handle>;
@@ -134,6 +142,7 @@ using ScopedMemoryDc = UniqueAny<traits::MemoryDc>;
 using ScopedIcon = UniqueAny<traits::Icon>;
 using ScopedGlobal = UniqueAny<traits::GlobalMemory>;
 using ScopedLocal = UniqueAny<traits::LocalMemory>;
+using ScopedWindow = UniqueAny<traits::Window>;
 
 // Selects a GDI object into a device context and selects the previous one back.
 class ScopedSelectObject {

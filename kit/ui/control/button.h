@@ -4,6 +4,9 @@
 //
 // Attributes (besides those of Label): normalimage, hotimage, pushedimage, disabledimage,
 // hottextcolor, pushedtextcolor, disabledtextcolor. Text is centred by default.
+// The state images replace each other (a missing one shows the normal image); they lie
+// over the background image, which all states share, so a look that must change with the
+// state belongs in normalimage, not bkimage.
 #pragma once
 
 #include "ui/control/label.h"

@@ -1,8 +1,9 @@
 """Kit windows under real input: a layout from a skin folder shows its controls where the
 layout puts them, and real clicks and keys drive buttons, the edit, check boxes, option
 groups, the progress bar, the slider, the combo with its drop-down list, the tab box,
-visibility and input state; "closebtn" and Escape close the window with their codes.
-Layered (per-pixel alpha) and plain windows both paint."""
+visibility and input state; a control's tooltip shows once the mouse rests on it; "closebtn"
+and Escape close the window with their codes. Layered (per-pixel alpha) and plain windows both
+paint."""
 import os
 import time
 import unittest
@@ -161,6 +162,24 @@ class KitWindow(unittest.TestCase):
         h.click("minbtn")
         winetest.wait_for(lambda: h.refresh()["iconic"], what="minimised")
         self.assertIsNone(h.proc.poll())
+
+    def test_tooltip_shows_after_the_mouse_rests_on_a_control(self):
+        h = self.host
+        # Faults: a control's tooltip text stored and never shown, shown for the wrong control,
+        # or still shown over a control without one.
+        for name, text in (("do_write", "Writes a text by code"), ("do_progress", "你好，世界")):
+            winetest.hover(h.control(name)["rect"])
+            tip = winetest.wait_for(
+                lambda: (t := h.refresh().get("tooltip")) and t["shown"] and t["text"] == text and t,
+                what=f"the tooltip {text!r}")
+            self.assertGreater(tip["rect"][2] - tip["rect"][0], 10)
+        shot = winetest.screenshot_when(
+            "kit_tooltip", lambda s: winetest.distinct_colours(s, tuple(tip["rect"])) > 4)
+        winetest.crop(shot, (tip["rect"][0] - 60, tip["rect"][1] - 50, tip["rect"][2] + 20, tip["rect"][3] + 10),
+                      "kit_tooltip_shown")
+        winetest.hover(h.control("label_target")["rect"])
+        winetest.wait_for(lambda: (t := h.refresh()["tooltip"]) and not t["shown"] and t["text"] == "",
+                          what="no tooltip over the label")
 
     def test_layout_places_controls_and_text_renders(self):
         h = self.host

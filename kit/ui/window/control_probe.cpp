@@ -53,7 +53,22 @@ void WriteFileAtomically(HWND hwnd, const std::string& json) {
   MoveFileExW(temp.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING);
 }
 
+std::string ToolTipJson(const ToolTip& tip) {
+  if (!tip.Handle()) return "null";  // no control with a tooltip was hovered yet
+  return "{\"text\": " + ProbeString(tip.Text()) + ", \"shown\": " + ProbeBool(tip.IsShown()) +
+         ", \"rect\": " + RectJson(tip.ScreenRect()) + "}";
+}
+
 }  // namespace
+
+unsigned long long ProbeClockNow() {
+  FILETIME now{};
+  GetSystemTimeAsFileTime(&now);
+  ULARGE_INTEGER ticks{};
+  ticks.LowPart = now.dwLowDateTime;
+  ticks.HighPart = now.dwHighDateTime;
+  return (ticks.QuadPart - 116444736000000000ull) / 10000ull;
+}
 
 void WriteControlProbe(const Window& window) {
   if (ProbeFolder().empty()) return;
@@ -80,6 +95,7 @@ void WriteControlProbe(const Window& window) {
   json += ", \"last_paint_pixels\": " + std::to_string(stats.last_pixels);
   json += ", \"last_paint_us\": " + std::to_string(stats.last_microseconds);
   json += ", \"first_present_ms\": " + std::to_string(stats.first_present_unix_ms);
+  json += ", \"tooltip\": " + ToolTipJson(window.tool_tip());
   json += ", \"controls\": [";
   std::vector<Control*> all;
   if (window.Root()) window.Root()->CollectControls(&all);
@@ -99,10 +115,13 @@ void WriteControlProbe(const Window& window) {
   WriteFileAtomically(hwnd, json);
 }
 
-void WriteGoneProbe(HWND hwnd) {
+void WriteGoneProbe(HWND hwnd, unsigned long long close_requested_ms) {
   if (ProbeFolder().empty()) return;
   std::string json = "{\"hwnd\": " + std::to_string(reinterpret_cast<ULONG_PTR>(hwnd)) +
-                     ", \"class\": " + ClassName(hwnd) + ", \"alive\": false, \"pid\": " + std::to_string(GetCurrentProcessId()) + ", \"controls\": []}\n";
+                     ", \"class\": " + ClassName(hwnd) + ", \"alive\": false, \"pid\": " +
+                     std::to_string(GetCurrentProcessId()) +
+                     ", \"close_requested_ms\": " + std::to_string(close_requested_ms) +
+                     ", \"gone_ms\": " + std::to_string(ProbeClockNow()) + ", \"controls\": []}\n";
   WriteFileAtomically(hwnd, json);
 }
 

@@ -5,8 +5,13 @@
 //   {"hwnd": 1234, "class": "MsgForm", "title": "...", "alive": true, "enabled": true,
 //    "visible": true, "iconic": false, "owner": 0, "rect": [l, t, r, b], "root": [l, t, r, b],
 //    "paints": n, "last_paint_pixels": n, "last_paint_us": n, "first_present_ms": unix ms,
+//    "tooltip": null (never used) | {"text": "..." (the tool's; "" without one), "shown": true,
+//                "rect": [l, t, r, b] (screen)},
 //    "controls": [{"name": "button_1", "kind": "Button", "rect": [l, t, r, b] (screen),
 //                  "shown": true, "enabled": true, "text": "...", ...}, ...]}
+// The last record of a window: {"hwnd": 1234, "class": "...", "alive": false, "pid": n,
+//    "close_requested_ms": unix ms of the first close request (0 without one),
+//    "gone_ms": unix ms of its last message, "controls": []}.
 // Without the variable nothing is written. UI thread.
 #pragma once
 
@@ -17,6 +22,8 @@ namespace ui {
 class Window;
 
 void WriteControlProbe(const Window& window);
-void WriteGoneProbe(HWND hwnd);
+void WriteGoneProbe(HWND hwnd, unsigned long long close_requested_ms);
+// The probe's clock: wall-clock Unix milliseconds.
+unsigned long long ProbeClockNow();
 
 }  // namespace ui

@@ -1,5 +1,6 @@
 #include "ui/window/window.h"
 
+#include <commctrl.h>
 #include <windowsx.h>
 
 #include <algorithm>
@@ -18,6 +19,12 @@ UINT RepaintMessage() {
   return message;
 }
 
+// Posted when the tooltip shows or hides: it is shown (or hidden) only after its notification.
+UINT ProbeMessage() {
+  static const UINT message = RegisterWindowMessageW(L"KitUiProbe");
+  return message;
+}
+
 POINT PointFromLParam(LPARAM lparam) { return POINT{GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam)}; }
 
 // The module that carries this code: a program's executable, or a DLL that runs kit windows.
@@ -32,15 +39,6 @@ LONGLONG PerformanceNow() {
   LARGE_INTEGER now{};
   QueryPerformanceCounter(&now);
   return now.QuadPart;
-}
-
-unsigned long long UnixMillisecondsNow() {
-  FILETIME now{};
-  GetSystemTimeAsFileTime(&now);
-  ULARGE_INTEGER ticks{};
-  ticks.LowPart = now.dwLowDateTime;
-  ticks.HighPart = now.dwHighDateTime;
-  return (ticks.QuadPart - 116444736000000000ull) / 10000ull;
 }
 
 // Where `control` shows: its rectangle within every ancestor's, empty while hidden.
@@ -110,11 +108,17 @@ LRESULT CALLBACK Window::StaticWindowProc(HWND hwnd, UINT message, WPARAM wparam
       LRESULT result = self->RouteWindowMessage(message, wparam, lparam);
       SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
       self->hwnd_ = nullptr;
-      WriteGoneProbe(hwnd);
+      self->tool_tip_.OwnerGone();  // the system destroyed it with its owner
+      WriteGoneProbe(hwnd, self->close_requested_unix_ms_);
       if (!self->creating_) self->OnWindowGone(hwnd);  // may delete self
       return result;
     }
-    return self->RouteWindowMessage(message, wparam, lparam);
+    LRESULT result = self->RouteWindowMessage(message, wparam, lparam);
+    // After the window has seen the message, so that the tool of a control the mouse just
+    // entered is in place; a handler may have ended the window meanwhile.
+    const bool still_here = GetWindowLongPtrW(hwnd, GWLP_USERDATA) == reinterpret_cast<LONG_PTR>(self);
+    if (still_here && ToolTip::IsRelayed(message)) self->tool_tip_.Relay(hwnd, message, wparam, lparam);
+    return result;
   } catch (...) {
     return DefWindowProcW(hwnd, message, wparam, lparam);
   }
@@ -139,6 +143,7 @@ void Window::ForgetControl() {
   }
   timers_.clear();
   hot_ = pressed_ = focus_ = nullptr;
+  tool_tip_.Remove();
   std::unique_ptr<Control> root = std::move(root_);
   root.reset();
 }
@@ -149,6 +154,7 @@ std::unique_ptr<Control> Window::ReleaseRoot() {
   }
   timers_.clear();
   hot_ = pressed_ = focus_ = nullptr;
+  tool_tip_.Remove();
   std::unique_ptr<Control> root = std::move(root_);
   if (root) root->AttachTo(nullptr, nullptr);
   return root;
@@ -226,7 +232,10 @@ bool Window::OwnsControl(const Control* ancestor, const Control* control) const 
 
 void Window::OnControlDetached(Control* control, bool destroying) {
   if (!control) return;
-  if (hot_ && OwnsControl(control, hot_)) hot_ = nullptr;
+  if (hot_ && OwnsControl(control, hot_)) {
+    hot_ = nullptr;
+    SyncToolTip();
+  }
   if (pressed_ && OwnsControl(control, pressed_)) {
     pressed_ = nullptr;
     if (hwnd_ && GetCapture() == hwnd_) ReleaseCapture();
@@ -375,6 +384,7 @@ void Window::Arrange() {
     arranged_once_ = true;
     InvalidateAll();
   }
+  SyncToolTip();  // the control under the mouse may have moved
 }
 
 void Window::InvalidateMoved(Control* control, const Rect& before, const Rect& after) {
@@ -441,14 +451,14 @@ void Window::PaintInto(const Rect& dirty) {
 }
 
 void Window::Present(HDC target_dc, const std::vector<Rect>& rects) {
-  if (paint_stats_.first_present_unix_ms == 0) paint_stats_.first_present_unix_ms = UnixMillisecondsNow();
+  if (paint_stats_.first_present_unix_ms == 0) paint_stats_.first_present_unix_ms = ProbeClockNow();
   if (layered_) {
     RECT window{};
     GetWindowRect(hwnd_, &window);
     SIZE size{target_.width(), target_.height()};
     POINT source{0, 0};
     POINT position{window.left, window.top};
-    BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+    BLENDFUNCTION blend{AC_SRC_OVER, 0, fade_.alpha, AC_SRC_ALPHA};
     nbase::win::ScopedWindowDc screen(nullptr);
     UpdateLayeredWindow(hwnd_, screen.get(), &position, &size, target_.dc(), &source, 0, &blend, ULW_ALPHA);
   } else if (target_dc) {
@@ -561,6 +571,12 @@ void Window::UpdateHot(Control* under) {
     EventArgs args = MakeArgs(kEventMouseEnter, under, POINT{}, 0, 0);
     under->DeliverInput(args);
   }
+  SyncToolTip();
+}
+
+void Window::SyncToolTip() {
+  if (!hot_ || !hwnd_) return tool_tip_.Remove();
+  tool_tip_.Cover(hwnd_, VisibleArea(hot_), hot_->ToolTipText());
 }
 
 void Window::OnMouseMove(POINT pt, WPARAM keys) {
@@ -698,7 +714,19 @@ LRESULT Window::HandleWindowMessage(UINT message, WPARAM wparam, LPARAM lparam) 
     }
     return 0;
   }
+  if (message == ProbeMessage()) {
+    RefreshProbe();
+    return 0;
+  }
   switch (message) {
+    case WM_NOTIFY: {
+      const auto* header = reinterpret_cast<const NMHDR*>(lparam);
+      if (header && header->hwndFrom && header->hwndFrom == tool_tip_.Handle() &&
+          (header->code == TTN_SHOW || header->code == TTN_POP)) {
+        PostMessageW(hwnd_, ProbeMessage(), 0, 0);
+      }
+      break;
+    }
     case WM_NCCALCSIZE:
       if (wparam) return 0;  // the whole window is client area: the kit draws the frame
       break;
@@ -815,6 +843,10 @@ LRESULT Window::HandleWindowMessage(UINT message, WPARAM wparam, LPARAM lparam) 
       }
       break;
     case WM_TIMER: {
+      if (wparam == kCloseFadeTimer) {
+        StepCloseFade();
+        return 0;
+      }
       auto it = timers_.find(wparam);
       if (it != timers_.end()) {
         auto tick = it->second.tick;  // the tick may stop its own timer

@@ -31,6 +31,7 @@
 #include "ui/control/control.h"
 #include "ui/core/geometry.h"
 #include "ui/core/render.h"
+#include "ui/window/tool_tip.h"
 
 namespace ui {
 
@@ -114,6 +115,23 @@ class Window : public nbase::WinMessagePump::MessageFilter {
   bool IsShadowAttached() const { return shadow_attached_; }
   void SetRoundCorner(int radius) { round_corner_ = radius; }
 
+  // Closing. RequestClose posts WM_CLOSE with `code` at once, unless a close fade is set
+  // (SetCloseFade, milliseconds above 0) and the system is Windows Vista or later: then the
+  // window takes no more input, fades out over that time and WM_CLOSE follows at its end. A
+  // request during the fade is dropped (the first one's code closes the window); a WM_CLOSE
+  // refused at the fade's end (OnWmClose) brings the window back as it was.
+  void SetCloseFade(int milliseconds) { close_fade_ms_ = milliseconds; }
+  int CloseFadeMilliseconds() const { return close_fade_ms_; }
+  void RequestClose(WPARAM code);
+  bool IsFadingOut() const { return fade_.running; }
+  // The window's opacity (255 unless it is fading out).
+  BYTE FadeAlpha() const { return fade_.alpha; }
+  // Wall-clock time (Unix milliseconds) of the first close request, 0 without one.
+  unsigned long long close_requested_unix_ms() const { return close_requested_unix_ms_; }
+
+  // The window's tooltip (the text of the control under the mouse), for the test probe.
+  const ToolTip& tool_tip() const { return tool_tip_; }
+
   // The window-closed event: callbacks run once from FireWindowClosed.
   void AttachWindowClosed(std::function<void()> callback);
   void FireWindowClosed();
@@ -148,6 +166,8 @@ class Window : public nbase::WinMessagePump::MessageFilter {
   LRESULT HandleWindowMessage(UINT message, WPARAM wparam, LPARAM lparam);
   // Hook run when the kit has laid the controls out and painted once (test probe etc.).
   void RefreshProbe();
+  // A WM_CLOSE that the window refused: a fade that asked for it gives the window back.
+  void OnCloseRefused();
 
  private:
   static LRESULT CALLBACK StaticWindowProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
@@ -172,9 +192,18 @@ class Window : public nbase::WinMessagePump::MessageFilter {
   void OnMouseWheel(POINT screen_point, WPARAM wparam);
   void OnKey(UINT message, WPARAM wparam, LPARAM lparam);
   void UpdateHot(Control* under);
+  // The tooltip follows the hot control (its area and text), or goes when there is none.
+  void SyncToolTip();
+  // Fading close (window_close_fade.cpp).
+  bool StartCloseFade(WPARAM code);
+  void StepCloseFade();
+  void ApplyFadeAlpha(BYTE alpha);
   void MoveFocusByTab(bool backwards);
   bool OwnsControl(const Control* ancestor, const Control* control) const;
   EventArgs MakeArgs(EventType type, Control* sender, POINT pt, WPARAM wparam, LPARAM lparam) const;
+
+  // The timer of a fading close (the controls' timers count up from 0x4B00).
+  static constexpr UINT_PTR kCloseFadeTimer = 0x4AFF;
 
   HWND hwnd_ = nullptr;
   bool layered_ = false;
@@ -207,6 +236,16 @@ class Window : public nbase::WinMessagePump::MessageFilter {
   std::map<UINT_PTR, TimerEntry> timers_;
   UINT_PTR next_timer_id_ = 0x4B00;
   std::vector<std::function<void()>> closed_callbacks_;
+  ToolTip tool_tip_;
+  int close_fade_ms_ = 0;
+  struct CloseFade {
+    bool running = false;
+    bool close_posted = false;  // the fade is over and its WM_CLOSE is on its way
+    WPARAM code = 0;
+    ULONGLONG started_ms = 0;   // GetTickCount64
+    BYTE alpha = 255;
+  } fade_;
+  unsigned long long close_requested_unix_ms_ = 0;
   nbase::UIMessageLoop* filter_loop_ = nullptr;  // the loop the filter is attached to
 };
 

@@ -19,7 +19,7 @@ LONG WindowImplBase::StyleWithoutCaption() const {
 }
 
 void WindowImplBase::PostCloseWithCode(UINT code) {
-  if (GetHWND() && IsWindow(GetHWND())) PostMessageW(GetHWND(), WM_CLOSE, code, 0);
+  if (GetHWND() && IsWindow(GetHWND())) RequestClose(code);
 }
 
 void WindowImplBase::OnWindowGone(HWND) {
@@ -155,7 +155,10 @@ LRESULT WindowImplBase::RouteSingleMessage(UINT message, WPARAM wparam, LPARAM l
   LRESULT result = 0;
   switch (message) {
     case WM_CREATE: result = OnWmCreate(message, wparam, lparam, handled); break;
-    case WM_CLOSE: result = OnWmClose(message, wparam, lparam, handled); break;
+    case WM_CLOSE:
+      result = OnWmClose(message, wparam, lparam, handled);
+      if (handled) OnCloseRefused();
+      break;
     case WM_DESTROY: result = OnWmDestroy(message, wparam, lparam, handled); break;
     case WM_NCACTIVATE: result = OnWmNcActivate(message, wparam, lparam, handled); break;
     case WM_NCCALCSIZE: result = OnWmNcCalcSize(message, wparam, lparam, handled); break;

@@ -81,7 +81,8 @@ class WindowImplBase : public Window {
   virtual std::wstring SkinFolder() const { return std::wstring(); }
   virtual std::wstring SkinFile() const { return std::wstring(); }
 
-  // Posts WM_CLOSE with wParam = code when the window exists.
+  // Posts WM_CLOSE with wParam = code when the window exists; with a close fade set, once
+  // the window has faded out (see Window::RequestClose).
   void PostCloseWithCode(UINT code);
 
  private:

@@ -61,6 +61,7 @@ HRESULT UnZip::ExtractFromMemory(const void* data, uint32_t size,
   if (text.empty()) text = L"error " + std::to_wstring(static_cast<unsigned long>(result));
   if (callback_) callback_->OnCompletedCallback(text);
   wprintf(L"decompress 7z to dir failed %ls \n", text.c_str());
+  fflush(stdout);
   return result;
 }
 

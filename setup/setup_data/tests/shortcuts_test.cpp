@@ -151,7 +151,7 @@ TEST_F(ShortcutsTest, UserDesktopWhenPublicDesktopIsUnavailable) {
 }
 
 // Catches: giving up when the thread already has COM (S_FALSE in its own apartment,
-// RPC_E_CHANGED_MODE in the multithreaded one), or ending the caller's COM.
+// RPC_E_CHANGED_MODE in the multithreaded one), or ending the caller's COM in either.
 TEST_F(ShortcutsTest, CreateShortcutWhateverTheComState) {
   const std::wstring folder = MakeScratchFolder(L"com");
   const std::wstring target = install_ + L"velmo.exe";
@@ -164,14 +164,20 @@ TEST_F(ShortcutsTest, CreateShortcutWhateverTheComState) {
                                          IID_PPV_ARGS(&still_usable))));
 
   bool multithreaded = false;
+  HRESULT mta_after = E_FAIL;
   bool plain = false;
   std::thread([&] {
     CoInitializeEx(nullptr, COINIT_MULTITHREADED);
     multithreaded = CSetupData::CreateShortcut(target, folder + L"mta.lnk", target);
+    // The caller's multithreaded apartment must still be there (no other thread holds it).
+    ComPtr<IShellLinkW> link;
+    mta_after = CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&link));
+    link.Reset();
     CoUninitialize();
     plain = CSetupData::CreateShortcut(target, folder + L"plain.lnk", L"");
   }).join();
   EXPECT_TRUE(multithreaded);
+  EXPECT_EQ(mta_after, S_OK) << "the multithreaded apartment was ended";
   EXPECT_TRUE(plain);
   ExpectShortcut(folder + L"mta.lnk", target);
   LinkFields fields;

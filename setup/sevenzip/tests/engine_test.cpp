@@ -13,10 +13,12 @@
 #include "setup/sevenzip/archive_callbacks.h"
 #include "setup/sevenzip/archive_engine.h"
 #include "setup/sevenzip/file_helpers.h"
+#include "setup/sevenzip/item_targets.h"
 
 using SevenZip::intl::AppendPath;
 using SevenZip::intl::ArchiveExtractCallback;
 using SevenZip::intl::IsSafeRelativePath;
+using SevenZip::intl::ItemTargets;
 using SevenZip::intl::MakeCom;
 using SevenZip::intl::ParentPath;
 
@@ -64,6 +66,44 @@ TEST(ItemPaths, TargetsAreComposedFromFolderAndItem) {
   EXPECT_EQ(ParentPath(L"C:/a\\b"), L"C:/a\\");
   EXPECT_EQ(ParentPath(L"C:\\a\\"), L"C:\\a\\");
   EXPECT_EQ(ParentPath(L"name"), L"");
+}
+
+TEST(ItemPaths, ItemsThatLandOnOneTargetAreFound) {
+  // Catches: an archive whose later item replaces an earlier one (two of one path as
+  // Windows compares names, several nameless items), deletes a folder already
+  // extracted (a file named like a folder), or is written into a file taken for a
+  // folder; and, the other way, a sound archive refused.
+  struct Item {
+    const wchar_t* path;
+    bool is_folder;
+  };
+  struct Case {
+    const char* name;
+    std::vector<Item> items;
+    int clash;  // index of the item refused, -1 when all are accepted
+  } const cases[] = {
+      {"tree", {{L"a", true}, {L"a\\b.txt", false}, {L"a/c", true}, {L"a\\c\\d", false}, {L"e", false}}, -1},
+      {"folder after its contents", {{L"a\\b.txt", false}, {L"a", true}}, -1},
+      {"same path", {{L"a\\b.txt", false}, {L"x", false}, {L"a\\b.txt", false}}, 2},
+      {"other case", {{L"Velmo.exe", false}, {L"VELMO.EXE", false}}, 1},
+      {"non-ASCII case", {{L"\u00c4\u0416.txt", false}, {L"\u00e4\u0436.txt", false}}, 1},
+      {"other separator", {{L"a/b.txt", false}, {L"a\\b.txt", false}}, 1},
+      {"trailing dots and blanks", {{L"a.txt", false}, {L"a.txt. .", false}}, 1},
+      {"doubled separator", {{L"a\\b", false}, {L"a\\\\b", false}}, 1},
+      {"nameless items", {{L"[Content]", false}, {L"[Content]", false}}, 1},
+      {"file, then folder of its name", {{L"a", false}, {L"a", true}}, 1},
+      {"folder, then file of its name", {{L"a", true}, {L"A", false}}, 1},
+      {"file, then item inside it", {{L"a", false}, {L"a\\b.txt", false}}, 1},
+      {"item inside, then file of the folder's name", {{L"a\\b\\c", false}, {L"a\\b", false}}, 1},
+      {"two folder items", {{L"a", true}, {L"a\\", true}}, 1},
+  };
+  for (const Case& c : cases) {
+    ItemTargets targets;
+    int refused = -1;
+    for (size_t i = 0; i < c.items.size() && refused < 0; ++i)
+      if (!targets.Add(c.items[i].path, c.items[i].is_folder)) refused = static_cast<int>(i);
+    EXPECT_EQ(refused, c.clash) << c.name;
+  }
 }
 
 namespace {
@@ -128,8 +168,10 @@ TEST(ExtractCallback, ProgressFromEngineThreadsIsSerialisedAndMonotonic) {
 }
 
 TEST(ExtractCallback, AnItemThatDidNotDecodeFailsWithTheFirstCause) {
-  // Catches: a CRC, data or method error of one item accepted as a written file, and
-  // a later, milder code replacing the first real cause.
+  // Catches: a CRC, data or method error of one item (or of a block, reported apart
+  // from its items) accepted as a written file; a later, milder code replacing the
+  // first real cause; an error handed back to the engine while its coder threads run
+  // (it must finish decoding; the failure is recorded, not returned).
   namespace R = NArchive::NExtract::NOperationResult;
   struct Case {
     Int32 item_result;
@@ -144,8 +186,16 @@ TEST(ExtractCallback, AnItemThatDidNotDecodeFailsWithTheFirstCause) {
   for (const Case& c : cases) {
     auto callback = MakeCom<ArchiveExtractCallback>(nullptr, L"C:\\dest",
                                                     SevenZip::OverwriteMode::Replace, nullptr);
-    EXPECT_EQ(callback->SetOperationResult(c.item_result), c.expected);
-    EXPECT_EQ(callback->SetOperationResult(R::kDataAfterEnd), HRESULT_FROM_WIN32(ERROR_CRC));
+    EXPECT_EQ(callback->SetOperationResult(c.item_result), S_OK);
+    EXPECT_EQ(callback->SetOperationResult(R::kDataAfterEnd), S_OK);
     EXPECT_EQ(callback->FirstFailure(), c.expected) << c.item_result;
+
+    auto block = MakeCom<ArchiveExtractCallback>(nullptr, L"C:\\dest",
+                                                 SevenZip::OverwriteMode::Replace, nullptr);
+    EXPECT_EQ(block->ReportExtractResult(NArchive::NEventIndexType::kBlockIndex, 0, R::kOK), S_OK);
+    EXPECT_EQ(block->FirstFailure(), S_OK);
+    EXPECT_EQ(block->ReportExtractResult(NArchive::NEventIndexType::kBlockIndex, 0, c.item_result),
+              S_OK);
+    EXPECT_EQ(block->FirstFailure(), c.expected) << c.item_result;
   }
 }

@@ -3,7 +3,10 @@
 // (UTF-8) between the wrapper's own console lines.
 //
 //   extract_tool list <archive> [format]     items as the wrapper reads them
-//   extract_tool extract <archive> <folder>  SevenZipExtractor::ExtractToFolder
+//   extract_tool extract <archive> <folder> [N]
+//                                            SevenZipExtractor::ExtractToFolder; with N,
+//                                            the process crashes (access violation) when
+//                                            the N-th item has been written
 //   extract_tool unzip <archive> <folder>    UnZip::ExtractFromMemory of the file's bytes
 #include <windows.h>
 
@@ -47,6 +50,10 @@ class RecordingProgress : public SevenZip::ProgressCallback {
   void OnTotal(const std::wstring&, uint64_t total) override { Report("total", total); }
   void OnRatio(uint64_t, uint64_t written) override { last_written = written; }
   void OnItemWritten(const std::wstring& path, uint64_t size) override {
+    if (++items_written == crash_after_items) {
+      int* volatile nowhere = nullptr;  // volatile: the store must not be optimised away
+      *nowhere = 1;
+    }
     Report("written", nbase::UTF16ToUTF8(path) + "|" + std::to_string(size));
   }
   void OnFinished(const std::wstring& path) override { Report("finished", nbase::UTF16ToUTF8(path)); }
@@ -55,6 +62,8 @@ class RecordingProgress : public SevenZip::ProgressCallback {
   void OnRollbackItem(const std::wstring&) override {}
 
   uint64_t last_written = 0;
+  int items_written = 0;
+  int crash_after_items = 0;  // 0: never
 };
 
 class RecordingUnZip : public UnZipCallback {
@@ -73,6 +82,11 @@ class RecordingUnZip : public UnZipCallback {
   uint64_t progress_calls = 0, last_done = 0, last_total = 0;
 };
 
+LONG WINAPI EndProcessOnCrash(EXCEPTION_POINTERS* exception) {
+  TerminateProcess(GetCurrentProcess(), exception->ExceptionRecord->ExceptionCode);
+  return EXCEPTION_EXECUTE_HANDLER;
+}
+
 int List(const std::wstring& archive, const wchar_t* format) {
   SevenZip::SevenZipArchive info;
   info.SetArchivePath(archive);
@@ -86,10 +100,14 @@ int List(const std::wstring& archive, const wchar_t* format) {
   return 0;
 }
 
-int Extract(const std::wstring& archive, const std::wstring& folder) {
+int Extract(const std::wstring& archive, const std::wstring& folder, int crash_after_items) {
   SevenZip::SevenZipExtractor extractor;
   extractor.SetArchivePath(archive);
   RecordingProgress progress;
+  progress.crash_after_items = crash_after_items;
+  // A crash ends the process at once instead of waiting for a debugger (Wine starts one
+  // whatever the error mode); the extraction's own filter runs before this one.
+  if (crash_after_items) SetUnhandledExceptionFilter(EndProcessOnCrash);
   const HRESULT result = extractor.ExtractToFolder(folder, &progress, nullptr);
   Report("last_written", progress.last_written);
   Report("format", static_cast<unsigned long long>(extractor.GetFormat()));
@@ -114,7 +132,8 @@ int Unzip(const std::wstring& archive, const std::wstring& folder) {
 
 int wmain(int argc, wchar_t** argv) {
   if (argc >= 3 && std::wstring(argv[1]) == L"list") return List(argv[2], argc >= 4 ? argv[3] : nullptr);
-  if (argc >= 4 && std::wstring(argv[1]) == L"extract") return Extract(argv[2], argv[3]);
+  if (argc >= 4 && std::wstring(argv[1]) == L"extract")
+    return Extract(argv[2], argv[3], argc >= 5 ? _wtoi(argv[4]) : 0);
   if (argc >= 4 && std::wstring(argv[1]) == L"unzip") return Unzip(argv[2], argv[3]);
   fprintf(stderr, "usage: extract_tool list|extract|unzip <archive> [folder|format]\n");
   return 2;

@@ -22,6 +22,7 @@ HRESULT_BAD_PATH = "0x800700a1"   # ERROR_BAD_PATHNAME
 HRESULT_NOT_SUPPORTED = "0x80070032"
 HRESULT_CORRUPT = "0x80070570"    # ERROR_FILE_CORRUPT
 HRESULT_INVALID_ARG = "0x80070057"
+HRESULT_SAME_TARGET = "0x800700b7"  # ERROR_ALREADY_EXISTS
 
 
 def sample_files():
@@ -286,6 +287,112 @@ class HostileArchives(unittest.TestCase):
         self.assertEqual(out["first_progress"], [f"0/{total}"])
         self.assertEqual(out["last_progress"], [f"{total}/{total}"])
         self.assertNotIn("progress_went_back", out)
+
+
+class ConsoleLines(unittest.TestCase):
+    """The extraction's console lines are buffered, yet none is lost: not at the end,
+    not on a failure, not when the process crashes in the middle."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.fx = Fixtures("console")
+        A.make_tree(cls.fx.path("src"), {f"f{i}.txt": f"file {i}".encode() * 50 for i in range(6)})
+        A.pack(cls.fx.path("six.7z"), cls.fx.path("src"), "-t7z", "-m0=Copy", "-ms=off")
+
+    def test_lines_written_before_a_crash_are_kept(self):
+        # Catches: the lines of items already written lost in a buffer when the process
+        # dies (a crash in a callback, the engine or the system), where standard output
+        # is a file and the runtime keeps what is pending until a flush.
+        dest = self.fx.win("crash")
+        proc, out = run("extract", self.fx.win("six.7z"), dest, "3")
+        self.assertNotEqual(proc.returncode, 0, "the tool was to crash")
+        self.assertEqual(len(out.get("written", [])), 2, proc.stdout)
+        done = re.findall(r"^FileDone:.*\\(f\d\.txt)\s*$", proc.stdout, re.M)
+        self.assertEqual(len(done), 3, f"lines of written items lost:\n{proc.stdout}")
+        self.assertNotIn("@result", proc.stdout)
+
+    def test_every_line_arrives_in_order_at_the_end(self):
+        # Catches: lines lost or reordered between the wrapper's buffered output and
+        # other output of the same process.
+        for command in ("extract", "unzip"):
+            with self.subTest(command=command):
+                proc, out = run(command, self.fx.win("six.7z"), self.fx.win(f"all-{command}"))
+                lines = [l for l in proc.stdout.splitlines() if l.startswith(("FileBegin:", "FileDone:", "@"))]
+                begins = [i for i, l in enumerate(lines) if l.startswith("FileBegin:")]
+                dones = [i for i, l in enumerate(lines) if l.startswith("FileDone:")]
+                self.assertEqual((len(begins), len(dones)), (6, 6), proc.stdout)
+                self.assertTrue(all(b < d for b, d in zip(begins, dones)), proc.stdout)
+                self.assertEqual(out["result"], ["0x00000000"], proc.stdout)
+                self.assertGreater(lines.index(f"@result={out['result'][0]}"), dones[-1], proc.stdout)
+
+
+class ArchivesThatLoseFiles(unittest.TestCase):
+    """Archives that the engine opens although items would be lost, misplaced or replace
+    one another: each fails once with a clear text, before anything is written."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.fx = Fixtures("losing")
+        fx = cls.fx
+        A.make_tree(fx.path("src"), {"a.txt": b"first" * 400, "b/c.bin": A.random_bytes(3000, 5)})
+        good = A.pack(fx.path("good.7z"), fx.path("src"), "-t7z", "-mhc=off").read_bytes()
+        zeroed = bytearray(good)
+        zeroed[8:32] = bytes(24)       # the start header lost: 7-Zip finds the header anyway
+        fx.path("start-header-lost.7z").write_bytes(zeroed)
+        fx.path("data-after-end.7z").write_bytes(good + b"\0" * 64)
+        two = [("a.txt", b"one"), ("b.txt", b"two")]
+        A.make_7z_items(fx.path("names-tail.7z"), two, names_tail="c.txt".encode("utf-16-le") + b"\0\0")
+        A.make_7z_items(fx.path("filler.7z"), two, filler=b"\x01")
+        A.make_7z_items(fx.path("nameless.7z"), [("", bytes([65 + i]) * 10) for i in range(7)], names=False)
+        A.make_7z_items(fx.path("same-path.7z"), [("a.txt", b"one"), ("x.txt", b"x"), ("a.txt", b"two")])
+        A.make_7z_items(fx.path("other-case.7z"), [("dir/Velmo.exe", b"one"), ("DIR/velmo.EXE", b"two")])
+        A.make_7z_items(fx.path("file-and-folder.7z"), [("a", None), ("b.txt", b"b"), ("a", b"file")])
+        A.make_7z_items(fx.path("file-over-folder.7z"), [("a/b.txt", b"b"), ("c.txt", b"c"), ("a", b"file")])
+        A.make_7z_items(fx.path("device-later.7z"), [("a.txt", b"a"), ("b/aux.txt", b"b")])
+        A.make_7z_lzma2_block(fx.path("block-after-end.7z"), {"a.txt": b"hello" * 900, "b.txt": b"world" * 900},
+                              after_end=b"not LZMA2 any more")
+
+    def test_each_fails_before_anything_is_written(self):
+        # Catches: "success" for an archive that 7-Zip reports as a "Headers Error" (its
+        # header CRC is right) or with data after its end; nameless items or two of one
+        # path (as Windows compares names) written over one another; a file that deletes
+        # a folder extracted before it; a refused item found only after earlier items
+        # were written; a block's data error reported apart from its items ignored.
+        cases = [("start-header-lost.7z", HRESULT_CORRUPT, "ArchiveError:warnings"),
+                 ("data-after-end.7z", HRESULT_CORRUPT, "ArchiveError:data after the end"),
+                 ("names-tail.7z", HRESULT_CORRUPT, "ArchiveError:errors"),
+                 ("filler.7z", HRESULT_CORRUPT, "ArchiveError:errors"),
+                 ("nameless.7z", HRESULT_SAME_TARGET, "DuplicateTarget:[Content]"),
+                 ("same-path.7z", HRESULT_SAME_TARGET, "DuplicateTarget:a.txt"),
+                 ("other-case.7z", HRESULT_SAME_TARGET, "DuplicateTarget:DIR\\velmo.EXE"),
+                 ("file-and-folder.7z", HRESULT_SAME_TARGET, "DuplicateTarget:a"),
+                 ("file-over-folder.7z", HRESULT_SAME_TARGET, "DuplicateTarget:a"),
+                 ("device-later.7z", HRESULT_BAD_PATH, "UnsafePath:b\\aux.txt"),
+                 ("block-after-end.7z", HRESULT_CRC, "DataError:block 0")]
+        for archive, code, line in cases:
+            with self.subTest(archive=archive):
+                dest = self.fx.win(f"out-{archive}")
+                proc, out = run("unzip", self.fx.win(archive), dest)
+                self.assertEqual(proc.returncode, 0, f"tool crashed: {proc.stdout}\n{proc.stderr}")
+                self.assertEqual(len(out.get("completed", [])), 1, proc.stdout)
+                self.assertNotEqual(out["completed"][0], "success", proc.stdout)
+                self.assertEqual(out["result"], [code], proc.stdout)
+                self.assertIn(line, proc.stdout)
+                if archive != "block-after-end.7z":  # its damage shows once it is decoded
+                    dest_host = winetest.host_path(dest)
+                    written = list(dest_host.rglob("*")) if dest_host.exists() else []
+                    self.assertEqual(written, [], "written before the archive was refused")
+
+    def test_files_of_an_earlier_installation_are_still_replaced(self):
+        # Catches: the check for items landing on one target taking files already on
+        # disk for such a clash (an update must replace them, a folder of the old
+        # version included).
+        dest = self.fx.win("update")
+        old = winetest.host_path(dest)
+        A.make_tree(old, {"a.txt": b"old", "b/c.bin": b"old", "b/old-only.txt": b"kept"})
+        _, out = run("unzip", self.fx.win("good.7z"), dest)
+        self.assertEqual(out["completed"], ["success"])
+        self.assertEqual(A.read_tree(old), {**A.read_tree(self.fx.path("src")), "b/old-only.txt": b"kept"})
 
 
 if __name__ == "__main__":

@@ -49,12 +49,24 @@ class SelfDeleteTest : public ::testing::Test {
   static bool WaitForEnd(const nbase::win::ScopedHandle& process, std::chrono::milliseconds limit) {
     return ::WaitForSingleObject(process.get(), static_cast<DWORD>(limit.count())) == WAIT_OBJECT_0;
   }
+  // Waits for `path` to be deleted, then for the command processor to end: once the file
+  // is gone it has nothing left to do and must not linger in its pauses.
+  static void ExpectDeletedAndEnded(const nbase::win::ScopedHandle& process, const std::wstring& path) {
+    const auto deadline = std::chrono::steady_clock::now() + 30s;
+    while (Exists(path) && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(20ms);
+    ASSERT_FALSE(Exists(path)) << "not deleted";
+    EXPECT_TRUE(WaitForEnd(process, kEndAfterDeletion)) << "still running after the file was gone";
+  }
+  // Time for the command processor to end after its deletion succeeded: far below the
+  // ten seconds that its remaining pauses would take.
+  static constexpr std::chrono::milliseconds kEndAfterDeletion = 4s;
   std::wstring base_;
 };
 
-// Fault: the path reaches cmd unquoted or re-parsed, so "&", parentheses, "^", blanks or
+// Faults: the path reaches cmd unquoted or re-parsed, so "&", parentheses, "^", blanks or
 // other characters split it and cmd deletes something else: here "del C:\...\a" would
-// empty the sibling folder "a" and leave the executable.
+// empty the sibling folder "a" and leave the executable; the command going on with its
+// pauses after the file is gone.
 TEST_F(SelfDeleteTest, DeletesAPathWithCharactersCmdTreatsSpecially) {
   const std::wstring sibling = MakeFolder(base_, L"a");
   WriteFile(sibling + L"canary.txt");
@@ -65,14 +77,13 @@ TEST_F(SelfDeleteTest, DeletesAPathWithCharactersCmdTreatsSpecially) {
     WriteFile(target);
     nbase::win::ScopedHandle process = StartDeletionOf(target);
     ASSERT_TRUE(process.is_valid());
-    ASSERT_TRUE(WaitForEnd(process, 30s));
-    EXPECT_FALSE(Exists(target));
+    ExpectDeletedAndEnded(process, target);
   }
   EXPECT_TRUE(Exists(sibling + L"canary.txt"));
 }
 
-// Fault: a single "del" that runs while the executable is still in use leaves it behind;
-// the command must try again once the file is free.
+// Faults: a single "del" that runs while the executable is still in use leaves it behind;
+// the command must try again once the file is free, and stop trying once it is gone.
 TEST_F(SelfDeleteTest, RetriesWhileTheFileIsInUse) {
   const std::wstring target = base_ + L"uninstall.exe";
   WriteFile(target);
@@ -84,8 +95,7 @@ TEST_F(SelfDeleteTest, RetriesWhileTheFileIsInUse) {
   EXPECT_FALSE(WaitForEnd(process, 1500ms)) << "gave up while the file was in use";
   EXPECT_TRUE(Exists(target));
   in_use.reset();
-  ASSERT_TRUE(WaitForEnd(process, 30s));
-  EXPECT_FALSE(Exists(target));
+  ExpectDeletedAndEnded(process, target);
 }
 
 // Fault: the retries never end (a hidden command processor left running for ever) when

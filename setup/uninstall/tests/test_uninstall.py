@@ -18,7 +18,7 @@ import time
 import unittest
 from pathlib import Path
 
-import pe_imports
+import pe_file
 import winetest
 from installation import (APP_PATHS, PROTOCOL, RUN, UNINSTALL_KEY, public_desktop_link, read_log, start_menu,
                           user_desktop_link)
@@ -433,7 +433,7 @@ class Resources(unittest.TestCase):
         # program would not even load on a system before version 6, whose shell lacks it.
         for exe in (UNINSTALL, SETUP):
             with self.subTest(exe=exe.name):
-                imports = pe_imports.imported_functions(exe)
+                imports = pe_file.imported_functions(exe)
                 self.assertIn(("shell32.dll", "SHGetFolderPathW"), imports)  # the table was read
                 self.assertEqual([f"{dll}!{name}" for dll, name in imports if name == "SHGetKnownFolderPath"], [])
 

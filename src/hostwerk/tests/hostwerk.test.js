@@ -88,6 +88,35 @@ test('missing keys are never created; deletes report whether the key opened', ()
   assert.strictEqual(reg.deleteReg(1, 'Software\\VelmoTest', ''), true);
 });
 
+test('names with an embedded NUL are refused and change nothing', () => {
+  // Catches: a key or value name cut at its NUL, so that a call reads, writes or deletes a
+  // key or value that nobody named ("x\0y" deleting "x").
+  const sub = 'Software\\VelmoTest';
+  regAdd(HKCU_KEY, 'x', 'REG_SZ', 'keep x');
+  regAdd(HKCU_KEY, 'sz', 'REG_SZ', 'keep sz');
+  const cases = [
+    // [call, function in the message, line of the refused argument]
+    [() => reg.readReg(1, sub, 'sz\0tail', false), 'ReadReg', 126],
+    [() => reg.readReg(1, `${sub}\0\\other`, 'sz', false), 'ReadReg', 115],
+    [() => reg.writeReg(1, sub, 'x\0y', 'changed', 0), 'WriteReg', 200],
+    [() => reg.writeReg(1, sub, 'fresh\0', 'new', 0), 'WriteReg', 200],
+    [() => reg.writeReg(1, `${sub}\0tail`, 'x', 'changed', 1), 'WriteReg', 192],
+    [() => reg.deleteReg(1, sub, 'x\0y'), 'DeleteReg', 280],
+    [() => reg.deleteReg(1, sub, '\0'), 'DeleteReg', 280],
+    [() => reg.deleteReg(1, `${sub}\0tail`, 'sz'), 'DeleteReg', 272],
+  ];
+  for (const [call, fn, line] of cases) {
+    assert.throws(call, (e) => e instanceof TypeError &&
+      e.message.endsWith(` - VodIdo::CUtilRegedit::${fn} - ${line}] Args Parse Error!`), call.toString());
+  }
+  assert.deepStrictEqual(regQuery(HKCU_KEY, 'x'), { type: 'REG_SZ', data: 'keep x' });
+  assert.deepStrictEqual(regQuery(HKCU_KEY, 'sz'), { type: 'REG_SZ', data: 'keep sz' });
+  assert.strictEqual(regQuery(HKCU_KEY, 'fresh'), null);
+  // A NUL in the data is not a name: it stays as it was.
+  assert.strictEqual(reg.writeReg(1, sub, 'data_nul', 'a\0b', 2), true);
+  assert.deepStrictEqual(regQuery(HKCU_KEY, 'data_nul'), { type: 'REG_BINARY', data: '61006200' });
+});
+
 test('non-ASCII key names, value names and data reach the right key', () => {
   // Catches: UTF-8 bytes handed to the ANSI functions (a wrong key, mangled text).
   const sub = 'Software\\VelmoTest\\中文键 ä';

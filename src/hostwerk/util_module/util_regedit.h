@@ -1,8 +1,9 @@
 // UtilRegedit: reads, writes and deletes single registry values for the host script. A root
 // is named by a small code (0 HKCR, 2 HKLM, 3 HKU, 4 HKCC, anything else HKCU); keys are
 // opened, never created. Key and value names and string data arrive as UTF-8 and go through
-// the wide registry functions. Failures show only in the results (and the two console
-// texts of a write). Stateless; JavaScript thread.
+// the wide registry functions; a name holding a NUL is refused like an argument that
+// cannot be read. Failures show only in the results (and the two console texts of a
+// write). Stateless; JavaScript thread.
 #ifndef HOSTWERK_UTIL_MODULE_UTIL_REGEDIT_H_
 #define HOSTWERK_UTIL_MODULE_UTIL_REGEDIT_H_
 

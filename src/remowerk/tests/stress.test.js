@@ -1,13 +1,14 @@
 // Invariant: under a flood of 1,000,000 events from 8 vendor threads (two per kind of
 // callback, as fast as they can) every event reaches JavaScript once, each thread's events
 // in the order it sent them, nothing arrives after uninitialize, and the process's memory
-// returns to where it was before the flood.
+// returns to where it was before the flood. The stand-in's record of vendor calls stays
+// bounded, so a memory figure of a long run is the addon's own.
 'use strict';
 const test = require('node:test');
 const assert = require('node:assert');
 const v8 = require('node:v8');
 const vm = require('node:vm');
-const { remowerk: rw, probe, sleep, until } = require('./testkit.js');
+const { remowerk: rw, probe, takeCalls, sleep, until } = require('./testkit.js');
 
 v8.setFlagsFromString('--expose-gc');
 const gc = vm.runInNewContext('gc');
@@ -101,4 +102,36 @@ test('1,000,000 events from 8 threads: none lost, in order, none after uninitial
     assert.ok(after.js - before.js < 1048576, `JavaScript heap grew by ${mb(after.js - before.js)}`);
     // The working set keeps freed pages; it only shows a gross leak.
     assert.ok(after.rss - before.rss < 32 * 1048576, `working set grew by ${mb(after.rss - before.rss)}`);
+  });
+
+test('many vendor calls, some carrying megabytes, leave the stand-in\'s record bounded',
+  { timeout: 600000 }, async () => {
+    // Catches: a record that keeps every call with all its arguments (here over 100 MB),
+    // which a memory figure of a long run would count as the addon's.
+    assert.strictEqual(rw.initialize(), true);
+    try {
+      const client = rw.createClient();
+      const license = 'L'.repeat(1048576);
+      const secret = 'S'.repeat(1048576);
+      rw.clientLoginWithLicense(client, license, secret);  // the library keeps this one login
+      takeCalls();
+      const before = await settledMemory();
+      for (let i = 0; i < 100000; i += 1) rw.getLastError();
+      for (let i = 0; i < 64; i += 1) rw.clientLoginWithLicense(client, license, secret);
+      const after = await settledMemory();
+      console.log(`# native memory after 100,064 recorded calls: ${mb(after.native - before.native)} more`);
+      assert.ok(after.native - before.native < 4 * 1048576,
+        `native heaps grew by ${mb(after.native - before.native)}`);
+
+      // The newest calls stay readable, a long text as its first bytes and its length.
+      const calls = takeCalls();
+      const last = calls[calls.length - 1];
+      assert.strictEqual(last.fn, 'SLClientLoginWithLicense');
+      assert.strictEqual(last.args[0], Number(client));
+      assert.deepStrictEqual(last.args.slice(1).map((a) => [a.text.length, a.text[0], a.bytes]),
+        [[4096, 'L', 1048576], [4096, 'S', 1048576]]);
+      assert.ok(calls.length > 64, `${calls.length} calls kept`);
+    } finally {
+      rw.uninitialize();
+    }
   });

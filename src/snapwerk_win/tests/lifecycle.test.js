@@ -3,8 +3,9 @@
 // startCapture then cleanupCapture in the same tick leaves no window, no stuck flag and one
 // callback; a second startCapture while one is open is refused and never calls back, while
 // the open one still does; cleanupCapture also ends an open save dialog; the UI thread can
-// be started again after cleanup; a layout the window cannot work with, or a missing skin,
-// ends the capture with (false, "") and the host lives on.
+// be started again after cleanup; an initCapture while the thread runs changes nothing for
+// it (the skin and texts of the first stay); a layout the window cannot work with, or a
+// missing skin, ends the capture with (false, "") and the host lives on.
 'use strict';
 const test = require('node:test');
 const assert = require('node:assert');
@@ -14,6 +15,15 @@ const kit = require('./testkit.js');
 
 const { snap, probe } = kit;
 kit.usePattern(test);
+
+// A copy of the shipped themes named `name`, its window layout changed by `edit`.
+function broken(name, edit) {
+  const folder = path.join(__dirname, `themes-${name}`) + '\\';
+  fs.cpSync(kit.THEMES, folder, { recursive: true });
+  const layout = path.join(folder, 'capture_image', 'capture_wnd.xml');
+  fs.writeFileSync(layout, edit(fs.readFileSync(layout, 'utf8')));
+  return folder;
+}
 
 test('cleanupCapture during a capture ends it once, on a later turn', async () => {
   snap.initCapture(kit.THEMES, kit.LANG);
@@ -85,14 +95,32 @@ test('the UI thread starts again after cleanup', async () => {
   snap.cleanupCapture();
 });
 
+test('a second initCapture while the thread runs keeps the first folders', async () => {
+  // The second folders would show: their layout lacks the drawing surface (the capture
+  // would end at once), their language table names the size tip otherwise.
+  const themes = broken('second', (xml) => xml.replace(/<CaptureEdit[^>]*\/>/, ''));
+  const lang = path.join(__dirname, 'lang-second') + '\\';
+  fs.mkdirSync(path.join(lang, 'zh_CN'), { recursive: true });
+  fs.writeFileSync(path.join(lang, 'zh_CN', 'gdstrings.ini'), 'STRID_CAPTUREFORM_SIZEINFO=second table\n');
+  const firstTable = fs.readFileSync(path.join(kit.LANG, 'zh_CN', 'gdstrings.ini'), 'utf8');
+  const sizeInfo = firstTable.match(/^STRID_CAPTUREFORM_SIZEINFO=(.*)$/m)[1];
+
+  snap.initCapture(kit.THEMES, kit.LANG);
+  snap.initCapture(themes, lang);
+  const capture = kit.startCapture(path.join(__dirname, 'kept'), '');
+  // Faults: the thread restarted, or the kit pointed at the second folders while it runs.
+  const window = await Promise.race([kit.captureShown(), capture.done.then((result) => ({ endedAtOnce: result }))]);
+  assert.ok(!window.endedAtOnce, `the capture ended at once: ${JSON.stringify(window.endedAtOnce)}`);
+  assert.strictEqual(kit.control(window, 'tip_head').text, sizeInfo);
+  kit.drag(100, 100, 299, 199);
+  kit.doubleClick(200, 150);
+  const [ok, file] = await capture.done;
+  assert.strictEqual(ok, true);
+  assert.strictEqual(kit.patternMismatch(kit.decodePng(fs.readFileSync(file)), 100, 100), null);
+  snap.cleanupCapture();
+});
+
 test('a layout without its drawing surface or toolbar, or no skin, ends the capture', async () => {
-  const broken = (name, edit) => {
-    const folder = path.join(__dirname, `themes-${name}`) + '\\';
-    fs.cpSync(kit.THEMES, folder, { recursive: true });
-    const layout = path.join(folder, 'capture_image', 'capture_wnd.xml');
-    fs.writeFileSync(layout, edit(fs.readFileSync(layout, 'utf8')));
-    return folder;
-  };
   const skins = [
     ['no capture_edit', broken('edit', (xml) => xml.replace(/<CaptureEdit[^>]*\/>/, ''))],
     ['no toolbar_button', broken('toolbar', (xml) => xml.replace('name="toolbar_button"', 'name="elsewhere"'))],

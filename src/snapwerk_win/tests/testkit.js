@@ -1,6 +1,6 @@
 // Helpers of the snapwerk tests: the addon and the probe addon, the skin beside the addon,
-// the screen pattern, real input through xdotool, the kit's window probe, PNG decoding and
-// waiting for a capture's callback.
+// the screen pattern, real input through xdotool, screenshots, the kit's window probe, PNG
+// decoding and waiting for a capture's callback.
 'use strict';
 const assert = require('node:assert');
 const childProcess = require('node:child_process');
@@ -50,21 +50,35 @@ let gestures = 0;
 function blockFor(ms) {
   Atomics.wait(new Int32Array(new SharedArrayBuffer(4)), 0, 0, ms);
 }
-function xdo(...args) {
+function shellQuote(a) {
+  return `'${String(a).replace(/'/g, "'\\''")}'`;
+}
+// Runs a shell command on the Linux side and waits for its end; returns when it ended.
+function unixShell(command, what) {
   const done = `${WORK}/xdo-${process.pid}-${++gestures}`;
-  const quoted = args.map((a) => `'${String(a).replace(/'/g, "'\\''")}'`).join(' ');
   const result = childProcess.spawnSync('C:\\windows\\system32\\start.exe',
-    ['/unix', '/bin/sh', '-c', `xdotool ${quoted}; echo $? > '${done}'`], { timeout: 60000, windowsHide: true });
-  assert.strictEqual(result.status, 0, `start xdotool ${args.join(' ')}`);
+    ['/unix', '/bin/sh', '-c', `${command}; echo $? > '${done}'`], { timeout: 60000, windowsHide: true });
+  assert.strictEqual(result.status, 0, `start ${what}`);
   const end = Date.now() + 30000;
   const doneWindows = windowsPath(done);
   while (!fs.existsSync(doneWindows)) {
-    if (Date.now() > end) throw new Error(`xdotool ${args.join(' ')} did not end`);
+    if (Date.now() > end) throw new Error(`${what} did not end`);
     blockFor(20);
   }
   blockFor(20);  // the shell has written the status by now
-  assert.strictEqual(fs.readFileSync(doneWindows, 'utf8').trim(), '0', `xdotool ${args.join(' ')}`);
-  return fs.statSync(doneWindows).mtimeMs;  // when the gesture ended (wall clock)
+  assert.strictEqual(fs.readFileSync(doneWindows, 'utf8').trim(), '0', what);
+  return fs.statSync(doneWindows).mtimeMs;  // when the command ended (wall clock)
+}
+function xdo(...args) {
+  return unixShell(`xdotool ${args.map(shellQuote).join(' ')}`, `xdotool ${args.join(' ')}`);
+}
+
+// Keeps what the X screen shows (within `rect` [l, t, r, b] when given) as <name>.png in the
+// test's artefacts.
+function screenshot(name, rect) {
+  const crop = rect ? `-crop ${rect[2] - rect[0]}x${rect[3] - rect[1]}+${rect[0]}+${rect[1]} +repage` : '';
+  const target = `${process.env.VELMO_ARTIFACTS}/${name}.png`;
+  unixShell(`xwd -root -silent | convert xwd:- ${crop} ${shellQuote(target)}`, `screenshot ${name}`);
 }
 
 function drag(x1, y1, x2, y2) {
@@ -225,7 +239,7 @@ function patternMismatch(image, left, top) {
 }
 
 module.exports = {
-  snap, probe, THEMES, LANG, PROBE_DIR, sleep, waitFor, xdo, drag, doubleClick, click, key, startPattern,
+  snap, probe, THEMES, LANG, PROBE_DIR, sleep, waitFor, xdo, screenshot, drag, doubleClick, click, key, startPattern,
   patternShown, patternAt, probeWindow, control, centre, startCapture, captureShown, captureGone, decodePng,
   patternMismatch,
 };

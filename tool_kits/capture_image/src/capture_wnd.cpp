@@ -20,10 +20,14 @@ namespace {
 // on two loaded cores) before the encoder competes with it for the processor.
 constexpr UINT kWriterDelayMs = 100;
 
+// Every end of a capture fades the window out over this time before it closes.
+constexpr int kCloseFadeMs = 300;
+
 }  // namespace
 
 CaptureWindow::CaptureWindow(const std::wstring& save_dir) : save_dir_(save_dir) {
   SetCaptureScale(100);
+  SetCloseFade(kCloseFadeMs);
   // The window will cover the virtual screen: its back buffer's memory is committed while
   // the layout is built and the screen grabbed, not during the first frame.
   PrepareBackBuffer({GetSystemMetrics(SM_CXVIRTUALSCREEN), GetSystemMetrics(SM_CYVIRTUALSCREEN)});

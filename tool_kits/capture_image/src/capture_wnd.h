@@ -11,6 +11,9 @@
 //   capture_wnd_send.cpp     sending (PNG, clipboard) and saving through the save dialog;
 //   capture_wnd_palette.cpp  where the tool-options strip (the palette) joins the window.
 //
+// Every end of a capture is a close request that fades the window out for 300 ms (the kit's
+// close fade) before it closes; meanwhile the window takes no input.
+//
 // The window owns itself once created: it deletes itself after its last message, when it
 // reports its result to the completion that CaptureManager holds: (true, path) after a send
 // that wrote its PNG, (false, "") in every other case. It has no shadow and is not layered;

@@ -68,6 +68,7 @@ RECT CaptureWindow::ToolbarRect() {
 void CaptureWindow::PlaceToolbars(bool hide_when_inside) {
   const bool selected = track_state_ == kTrackSelected;
   const RECT s = ClippedSelection(selection_);
+  RECT shown_toolbar{};  // where the toolbar shows; empty while it is hidden
   if (ui::Control* toolbar = LookupControl(L"toolbar")) {
     bool visible = selected;
     const RECT t = ToolbarRect();  // also in other phases: it shows or hides the strip
@@ -77,6 +78,7 @@ void CaptureWindow::PlaceToolbars(bool hide_when_inside) {
       } else {
         PlaceInParent(toolbar, t.left, t.top);
         toolbar->SetFixedWidth(t.right - t.left);
+        shown_toolbar = t;
       }
     }
     toolbar->SetShown(visible);
@@ -85,7 +87,7 @@ void CaptureWindow::PlaceToolbars(bool hide_when_inside) {
   if (!bar || send_info_.empty()) return;
   bool visible = selected;
   const int height = Scaled(30);
-  const POINT at = PlaceSendInfoBar(s, toolbar2_width_, height, Scaled(4), screen_width_);
+  const POINT at = PlaceSendInfoBar(s, toolbar2_width_, height, Scaled(4), screen_width_, shown_toolbar);
   if (selected) {
     if (hide_when_inside && at.y > s.top && at.y + height < s.bottom) {
       visible = false;

@@ -24,10 +24,16 @@ RECT PlaceToolbar(const ToolbarInputs& in) {
   return RECT{x, y, x + width, y + height};
 }
 
-POINT PlaceSendInfoBar(const RECT& s, int bar_width, int bar_height, int gap, int screen_width) {
+POINT PlaceSendInfoBar(const RECT& s, int bar_width, int bar_height, int gap, int screen_width,
+                       const RECT& toolbar) {
   const int x = s.left + bar_width <= screen_width ? s.left : screen_width - bar_width;
   int y = s.top - gap - bar_height;
   if (y < 0) y = s.top + gap;
+  const RECT bar{x, y, x + bar_width, y + bar_height};
+  RECT covered{};
+  if (!IntersectRect(&covered, &bar, &toolbar)) return POINT{x, y};
+  const int above_toolbar = toolbar.top - gap - bar_height;
+  y = above_toolbar >= 0 ? above_toolbar : std::max<int>(toolbar.bottom, s.top) + gap;
   return POINT{x, y};
 }
 

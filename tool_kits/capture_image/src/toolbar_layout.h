@@ -24,8 +24,12 @@ struct ToolbarInputs {
 RECT PlaceToolbar(const ToolbarInputs& in);
 
 // The send-info bar: above the selection's left edge, or just inside its top when the
-// selection touches the top of the screen; never past the screen's right edge.
-POINT PlaceSendInfoBar(const RECT& selection, int bar_width, int bar_height, int gap, int screen_width);
+// selection touches the top of the screen; never past the screen's right edge. Where that
+// place lies under the shown toolbar (`toolbar`; empty while it is hidden), as when neither
+// fits below the selection, the bar goes above the toolbar, or without room there below it
+// (inside the selection when the toolbar sits above it): who the capture goes to stays seen.
+POINT PlaceSendInfoBar(const RECT& selection, int bar_width, int bar_height, int gap, int screen_width,
+                       const RECT& toolbar);
 
 // The size tip of w x h at `cursor` (client coordinates): above and left of the cursor while
 // it is inside the selection, below and right otherwise, flipped near the screen's edges.

@@ -49,13 +49,20 @@ void CColorBlock::ApplyAttribute(const std::wstring& name, const std::wstring& v
 }
 
 void CColorBlock::PaintControl(ui::Painter& painter) {
-  ui::Option::PaintControl(painter);
-  if (!fill_brush_) return;
-  HDC dc = painter.dc();
+  if (!fill_brush_) return ui::Option::PaintControl(painter);
+  PaintBackgroundColour(painter);
+  PaintBackgroundImage(painter);
   RECT square = rect_.ToRECT();
   InflateRect(&square, -1, -1);
-  FillRect(dc, &square, FillBrush());
+  FillRect(painter.dc(), &square, FillBrush());
+  // The state images lie over the square and under the frame: with them a skin outlines the
+  // swatches and marks the chosen one where the white frame alone cannot be seen (the white
+  // swatch, a light strip). Without state images this is the option's plain painting.
+  PaintStateImages(painter);
+  PaintText(painter);
+  PaintBorder(painter);
   if (!IsChosen()) return;
+  HDC dc = painter.dc();
   // A pen of width 2 along the rectangle's path: GDI leaves out the right and bottom edge, so
   // the frame covers the block's two outermost columns and rows there, and on the left and
   // top its outermost one (the one beyond lies outside the clip of the block).

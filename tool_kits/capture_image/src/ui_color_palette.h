@@ -34,8 +34,9 @@ class Combo;
 }
 
 // A colour swatch: a square filled with its colour (inset by 1 pixel) and, while chosen, a
-// 2-pixel white frame around it. Attribute "color": "#RRGGBB", "#AARRGGBB" or a colour name
-// of "global.xml" (alpha is dropped).
+// 2-pixel white frame around it. The option's state images are painted over the square and
+// under the frame, so a skin can outline each swatch and mark the chosen one. Attribute
+// "color": "#RRGGBB", "#AARRGGBB" or a colour name of "global.xml" (alpha is dropped).
 class CColorBlock : public ui::Option {
  public:
   CColorBlock();

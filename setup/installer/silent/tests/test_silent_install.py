@@ -136,7 +136,9 @@ class SilentInstall(InstallationChecks, unittest.TestCase):
     def test_failed_installs_exit_non_zero_and_register_nothing(self):
         # Catches: a damaged, hostile or missing payload, or one without the client,
         # reported as a success (exit 0), or registered although its files are not in
-        # place; a missing payload leaving a new, empty install folder behind.
+        # place; a payload whose header 7-Zip reports as broken, or whose items land on
+        # one target (the client replaced by another item), installed and registered;
+        # a missing payload leaving a new, empty install folder behind.
         good = PAYLOAD.read_bytes()
         work = Path(winetest.WORK)
         A.make_tree(work / "no_client", {"readme.txt": b"no client here\r\n"})
@@ -148,7 +150,12 @@ class SilentInstall(InstallationChecks, unittest.TestCase):
         hostile = work / "hostile.7z"
         shutil.copy(PAYLOAD, hostile)
         A.rename_items(hostile, "velmo.exe", "../velmo.exe")
+        client = SAMPLE_CLIENT.read_bytes()
+        headers_error = A.make_7z_items(work / "headers_error.7z", [("velmo.exe", client)], filler=b"\x01")
+        same_target = A.make_7z_items(work / "same_target.7z", [("velmo.exe", client), ("VELMO.EXE", b"MZ")])
         cases = [("damaged", damaged, EXIT_EXTRACT_FAILED), ("hostile", hostile, EXIT_EXTRACT_FAILED),
+                 ("headers_error", headers_error, EXIT_EXTRACT_FAILED),
+                 ("same_target", same_target, EXIT_EXTRACT_FAILED),
                  ("no_client", no_client, EXIT_EXTRACT_FAILED), ("missing", None, EXIT_NO_PAYLOAD)]
         for name, payload, code in cases:
             with self.subTest(payload=name):

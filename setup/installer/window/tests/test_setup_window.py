@@ -246,6 +246,30 @@ class FolderChecks(WindowTest):
         setup.wait_control("setup", lambda c: c["enabled"], "Install enabled for C:")
         self.assertNotIn("new_setup_path", setup.log())
 
+    def test_disabled_install_button_looks_disabled(self):
+        # Fault: the disabled look painted over an opaque normal look (or not at all), so
+        # that a button that does nothing looks exactly like one that installs; only its
+        # text would change. The points lie on the button's face, clear of its text and
+        # rounded corners; the screenshot pair is kept with the artefacts.
+        setup = self.start("/D=C:\\Apps\\bad|name")
+        self.assertFalse(setup.control("setup")["enabled"])
+        l, t, r, b = setup.control("setup")["rect"]
+        face = [(l + 12, (t + b) // 2), (r - 13, (t + b) // 2), ((l + r) // 2, t + 4), ((l + r) // 2, b - 5)]
+        _, screen = setup.shot("setup_install_disabled")
+        disabled = winetest.pixels(screen, face)
+
+        def apart(colours):
+            return all(max(abs(a - b) for a, b in zip(one, other)) >= 40
+                       for one, other in zip(colours, disabled))
+
+        setup.type_folder("C:\\Apps\\Pelaro")
+        setup.wait_control("setup", lambda c: c["enabled"], "Install enabled")
+        shot = winetest.screenshot_when("setup_install_enabled_screen",
+                                        lambda png: apart(winetest.pixels(png, face)))
+        winetest.crop(shot, setup.form()["rect"], "setup_install_enabled")
+        enabled = winetest.pixels(shot, face)
+        self.assertTrue(apart(enabled), f"enabled {enabled}, disabled {disabled}")
+
     def test_earlier_installation_folder_is_proposed(self):
         # Fault: the earlier installation (App Paths) ignored in favour of the default.
         winetest.reg_add(APP_PATHS, "", "C:\\Old\\velmo\\velmo.exe")

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Draws the capture skin's images (our own simple art) with ImageMagick into
 # <themes>/capture_image: the selection handle, the toolbar's icons in three states, the
-# palette's brush blocks and the blur tools' cursors. Usage: make_art.sh <themes folder>.
+# palette's brush blocks and colour swatches, and the blur tools' cursors. Usage: make_art.sh <themes folder>.
 # No text is drawn (no font needed) and no time stamps are written, so the same script
 # gives the same bytes.
 set -euo pipefail
@@ -62,6 +62,17 @@ block() {  # <n> <radius>
 block 1 1
 block 2 3
 block 3 5
+
+# The colour swatches' state images, drawn over the swatch's square and under the chosen
+# one's white frame: a grey outline on the square's edge (light while hot), and for the chosen
+# swatch a dark ring just inside the frame.
+swatch() {  # <file> <colour> <last pixel of the ring>
+  convert -size 18x18 xc:none +antialias -fill none -stroke "$2" -strokewidth 1 -draw "rectangle 1,1 $3,$3" \
+    "${strip[@]}" "PNG32:$out/$1"
+}
+swatch color_block.png '#8C8C8C' 16
+swatch color_block_hot.png '#E6E6E6' 16
+swatch color_block_sel.png '#1E1E1E' 15
 
 # The blur tools' cursors: rings of the three stroke widths.
 cursor() {  # <name> <size>

@@ -1,4 +1,4 @@
-// The blur's operations in SSE2 registers and channel by channel.
+// The blur's operations four values at a time in SSE2 registers, and one value at a time.
 #include "filters/pixel_lanes.h"
 #include "filters/recursive_blur.h"
 #include "filters/recursive_blur_kernels.h"
@@ -9,7 +9,7 @@ const BlurKernels& PerChannelKernels() {
 }
 
 const BlurKernels& Sse2Kernels() {
-  static const BlurKernels kernels = MakeKernels<PackedLanes>();
+  static const BlurKernels kernels = MakeKernels<Sse2Lanes>();
   return kernels;
 }
 

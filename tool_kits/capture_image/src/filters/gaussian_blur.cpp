@@ -30,22 +30,26 @@ bool GaussianBlur(bool packed, int width, int height, int row_stride, float sigm
   if (row_stride < 0 || static_cast<int64_t>(row_stride) < static_cast<int64_t>(width) * 4) return false;
   if (static_cast<int64_t>(width) * height < 16 || width <= 1 || height <= 1) return true;
 
-  // Packed: the channels together in SSE2 registers, two pixels at a time where AVX2 can be
-  // used; the arithmetic and the result are the same.
+  // Packed: several pixels' values of a channel in one register, four in SSE2 registers,
+  // eight where AVX2 can be used; the arithmetic and the result are the same.
   static const bool avx2 = HasUsableAvx2();
-  const BlurKernels& kernels = KernelsFor(!packed ? BlurArithmetic::kPerChannel
-                                          : avx2  ? BlurArithmetic::kAvx2
-                                                  : BlurArithmetic::kSse2);
-  const BlurWorkspace workspace = BlurWorkspace::For(kernels, width, height);
-  WorkBuffer line = WorkBuffer::Allocate(workspace.line_slots * sizeof(Slot));
+  const BlurArithmetic arithmetic = !packed ? BlurArithmetic::kPerChannel
+                                    : avx2  ? BlurArithmetic::kAvx2
+                                            : BlurArithmetic::kSse2;
+  const BlurPicture picture{width, height, row_stride, source, destination};
+  return BlurPictureWith(arithmetic, ComputeGaussianCoefficients(sigma), picture);
+}
+
+bool BlurPictureWith(BlurArithmetic arithmetic, const GaussianCoefficients& coefficients, const BlurPicture& picture) {
+  const BlurKernels& kernels = KernelsFor(arithmetic);
+  const BlurLayout layout = BlurLayout::For(kernels, picture.width, picture.height);
+  WorkBuffer line = WorkBuffer::Allocate(layout.line_floats * sizeof(float));
   if (!line) return false;
-  WorkBuffer rows = WorkBuffer::Allocate(workspace.rows_slots * sizeof(Slot));
-  if (!rows) {
+  WorkBuffer memory = WorkBuffer::Allocate(layout.memory_floats * sizeof(float));
+  if (!memory) {
     PrintAllocationFailure();
     return false;
   }
-
-  const BlurPicture picture{width, height, row_stride, source, destination};
-  RunRecursiveBlur(kernels, ComputeGaussianCoefficients(sigma), picture, workspace, line.As<Slot>(), rows.As<Slot>());
+  RunRecursiveBlur(kernels, coefficients, picture, layout, line.As<float>(), memory.As<float>());
   return true;
 }

@@ -7,8 +7,9 @@
 #include <cstdint>
 
 // Blurs `source` into `destination` (which may be the same buffer); the destination's alpha
-// bytes are kept. `packed` computes a pixel's four channels together in SSE2 registers (for
-// GetSseLevel() >= 2), otherwise channel by channel: both give the same bytes.
+// bytes are kept. `packed` computes several pixels' values of a channel together in SSE2
+// registers, or AVX2 ones where the processor has them (for GetSseLevel() >= 2), otherwise a
+// value at a time: all give the same bytes.
 //
 // Returns true when the picture was blurred, or when it is too small to blur (fewer than 16
 // pixels, or a single row or column), which leaves it as it was. Returns false, leaving the

@@ -4,101 +4,124 @@
 #include <cmath>
 #include <cstring>
 
-
 namespace {
 
-// Rows kept besides the blocks' own: the causal recursion's three rows and two sets of the
-// anti-causal recursion's four.
-constexpr int kSpareRows = 3 + 2 * 4;
-// More than any kernels' row group.
-constexpr int kMaxGroupRows = 16;
-// Slots of a strip of the upward sweep: a block's rows of h and z for one strip fit the
-// processor's second-level cache. Even, for the kernels that take two slots at a time.
-constexpr int kStripSlots = 256;
+// Rows of a strip kept besides the blocks' own and their checkpoints: the causal
+// recursion's three rows, two sets of the anti-causal recursion's four, and one that
+// receives the results of rows beyond the picture.
+constexpr int kSpareRows = 3 + 2 * 4 + 1;
+// Strip widths are multiples of the most lanes of any kernels, block heights of the most
+// rows of any kernels' row group.
+constexpr int kWidestLanes = 8;
+constexpr int kLargestGroup = 16;
+// The narrowest strip worth its row states, and the most strips a layout considers.
+constexpr int kNarrowestStrip = 64;
+constexpr int kMostStrips = 1024;
+// The floats of row state each row keeps per strip edge: the causal recursion's, and the
+// anti-causal one's.
+constexpr int kCausalStateFloats = 6;
+constexpr int kAntiCausalStateFloats = 12;
 
-// The column pass over blocks of rows. Row h(r) is the row pass's result for memory row r;
-// the causal recursion c runs down the columns, the anti-causal one z up, and each output
-// row is c + z. Sweep down: c through all blocks but the last, keeping (c(b0-1), c(b0-2))
-// at each block start b0. Sweep up, from the last block: recompute the block's h, run z up
-// through it (its state carried from the block below), then c down from the checkpoint,
-// writing c + z. A block's output is written after its source rows (and the row before it)
-// were read, and the blocks still to come read only rows before it, so the picture may be
-// blurred in place.
-class ColumnBlocks {
+int RoundUp(int value, int multiple) { return (value + multiple - 1) / multiple * multiple; }
+
+// The column pass of one strip over blocks of rows. Row h(r) is the row pass's result for
+// memory row r; the causal recursion c runs down the columns, the anti-causal one z up, and
+// each output row is c + z. Sweep down: c through all blocks but the last, keeping (h(b0-1),
+// c(b0-1), c(b0-2)) at each block start b0. Sweep up, from the last block: recompute the
+// block's h, run z up through it (its state carried from the block below), then c down from
+// the checkpoint, writing c + z. A block's output is written after its source rows were
+// read, the blocks still to come read only rows before it, and strips to the left read
+// only their own columns and the column just left of them, so the picture may be blurred in
+// place.
+class StripColumns {
  public:
-  ColumnBlocks(const BlurKernels& kernels, const GaussianCoefficients& k, const BlurPicture& picture,
-               const BlurWorkspace& workspace, Slot* line, Slot* rows)
-      : kernels_(kernels), k_(k), picture_(picture), row_slots_(workspace.row_slots),
-        block_rows_(workspace.block_rows), blocks_(workspace.blocks), line_(line) {
-    Slot* next = rows;
+  struct RowStates {
+    const float* causal;           // per row group and strip edge but the picture's left one
+    const float* anti_causal_in;   // per row group, at this strip's right edge
+    float* anti_causal_out;        // per row group, at this strip's left edge
+  };
+
+  StripColumns(const BlurKernels& kernels, const GaussianCoefficients& k, const BlurPicture& picture,
+               const BlurLayout& layout, int strip, float* line, float* rows, const RowStates& states)
+      : kernels_(kernels), k_(k), picture_(picture), layout_(layout), strip_(strip),
+        first_column_(strip * layout.strip_width),
+        columns_(std::min(layout.strip_width, picture.width - first_column_)), line_(line), states_(states) {
+    float* next = rows;
     auto take = [&](int count) {
-      Slot* start = next;
-      next += static_cast<ptrdiff_t>(row_slots_) * count;
+      float* start = next;
+      next += static_cast<ptrdiff_t>(layout_.row_floats) * count;
       return start;
     };
-    h_rows_ = take(block_rows_ + 1);
-    z_rows_ = take(block_rows_);
-    checkpoints_ = take(2 * blocks_);
+    h_rows_ = take(layout_.block_rows);
+    z_rows_ = take(layout_.block_rows);
+    checkpoints_ = take(3 * layout_.blocks);
     causal_ring_ = take(3);
     carry_[0] = take(4);
     carry_[1] = take(4);
+    sink_ = take(1);
   }
 
   void Run() {
-    for (int block = 0; block + 1 < blocks_; ++block) SweepDown(block);
-    for (int block = blocks_ - 1; block >= 0; --block) SweepUp(block);
+    for (int block = 0; block + 1 < layout_.blocks; ++block) SweepDown(block);
+    for (int block = layout_.blocks - 1; block >= 0; --block) SweepUp(block);
   }
 
  private:
-  Slot* Row(Slot* base, int index) const { return base + static_cast<ptrdiff_t>(row_slots_) * index; }
-  // H row 0 holds h(b0 - 1), H row 1 + i holds h(b0 + i).
-  Slot* HRow(int index) const { return Row(h_rows_, index); }
-  Slot* ZRow(int index) const { return Row(z_rows_, index); }
-  Slot* Checkpoint(int block, int which) const { return Row(checkpoints_, 2 * block + which); }
-  int BlockStart(int block) const { return block * block_rows_; }
-  int BlockRows(int block) const { return std::min(picture_.height, (block + 1) * block_rows_) - BlockStart(block); }
+  float* Row(float* base, int index) const { return base + static_cast<ptrdiff_t>(layout_.row_floats) * index; }
+  float* HRow(int index) const { return Row(h_rows_, index); }
+  float* ZRow(int index) const { return Row(z_rows_, index); }
+  // 0: h(b0 - 1), 1: c(b0 - 1), 2: c(b0 - 2).
+  float* Checkpoint(int block, int which) const { return Row(checkpoints_, 3 * block + which); }
+  int BlockStart(int block) const { return block * layout_.block_rows; }
+  int BlockRows(int block) const {
+    return std::min(picture_.height, (block + 1) * layout_.block_rows) - BlockStart(block);
+  }
 
-  // The row pass over the block's source rows into H rows 1.., and over the row before the
-  // block into H row 0.
-  void FilterBlockRows(int block) {
-    const int start = BlockStart(block);
-    const int first = start > 0 ? start - 1 : 0;
-    const int count = start + BlockRows(block) - first;
-    Slot* out[kMaxGroupRows];
-    int out_index = start > 0 ? 0 : 1;
-    for (int row = first; row < first + count;) {
-      const int group = std::min({kernels_.group_rows, kMaxGroupRows, first + count - row});
-      for (int g = 0; g < group; ++g) out[g] = HRow(out_index + g);
-      kernels_.filter_rows(k_, picture_, row, group, out, line_);
-      for (int g = 0; g < group; ++g) ClearPadding(out[g]);
-      row += group;
-      out_index += group;
+  // The row pass over the block's rows of the strip into the H rows; with `hand_on`, the
+  // anti-causal row state at the strip's left edge is kept for the strip to the left.
+  void FilterBlockRows(int block, bool hand_on) {
+    const int group_rows = kernels_.group_rows;
+    const int start = BlockStart(block), end = start + BlockRows(block);
+    for (int row = start; row < end; row += group_rows) {
+      float* out[kLargestGroup];
+      for (int r = 0; r < group_rows; ++r) out[r] = row + r < end ? HRow(row - start + r) : sink_;
+      const int group = row / group_rows;
+      const float* causal = strip_ > 0 ? states_.causal + CausalStateOffset(group) : nullptr;
+      const float* anti_causal_in =
+          states_.anti_causal_in ? states_.anti_causal_in + AntiCausalStateOffset(group) : nullptr;
+      float* anti_causal_out =
+          hand_on && states_.anti_causal_out ? states_.anti_causal_out + AntiCausalStateOffset(group) : nullptr;
+      kernels_.filter_strip(k_, picture_, row, first_column_, columns_, causal, anti_causal_in, anti_causal_out, out,
+                            line_);
     }
     if (block == 0) {
       // The causal recursion starts as if row 0 went on upwards for ever.
-      kernels_.scale_row(k_.left_edge, HRow(1), Checkpoint(0, 0), row_slots_);
-      kernels_.scale_row(k_.left_edge, HRow(1), Checkpoint(0, 1), row_slots_);
+      kernels_.scale_row(k_.left_edge, HRow(0), Checkpoint(0, 1), layout_.row_floats);
+      kernels_.scale_row(k_.left_edge, HRow(0), Checkpoint(0, 2), layout_.row_floats);
     }
   }
 
-  // The slot after an odd width is computed with its neighbour: keep it a plain number.
-  void ClearPadding(Slot* row) const {
-    for (int x = picture_.width; x < row_slots_; ++x) row[x] = _mm_setzero_ps();
+  ptrdiff_t CausalStateOffset(int group) const {
+    return (static_cast<ptrdiff_t>(group) * (layout_.strips - 1) + (strip_ - 1)) * kCausalStateFloats *
+           kernels_.group_rows;
+  }
+  ptrdiff_t AntiCausalStateOffset(int group) const {
+    return static_cast<ptrdiff_t>(group) * kAntiCausalStateFloats * kernels_.group_rows;
   }
 
-  void CopyRow(const Slot* from, Slot* to) const { std::memcpy(to, from, sizeof(Slot) * row_slots_); }
+  void CopyRow(const float* from, float* to) const { std::memcpy(to, from, sizeof(float) * layout_.row_floats); }
 
   // The causal recursion down the block from its checkpoint; `step(i, h, h_prev, c1, c2, c)`
   // computes row i into c.
   template <typename Step>
   void CausalDown(int block, Step&& step) {
-    const Slot* h_prev = BlockStart(block) > 0 ? HRow(0) : HRow(1);
-    const Slot* c1 = Checkpoint(block, 0);
-    const Slot* c2 = Checkpoint(block, 1);
+    const float* h_prev = block > 0 ? Checkpoint(block, 0) : HRow(0);
+    const float* c1 = Checkpoint(block, 1);
+    const float* c2 = Checkpoint(block, 2);
     for (int i = 0; i < BlockRows(block); ++i) {
-      Slot* c = Row(causal_ring_, i % 3);  // never c1 or c2
-      step(i, HRow(1 + i), h_prev, c1, c2, c);
-      h_prev = HRow(1 + i);
+      float* c = Row(causal_ring_, i % 3);  // never c1 or c2
+      step(i, HRow(i), h_prev, c1, c2, c);
+      h_prev = HRow(i);
       c2 = c1;
       c1 = c;
     }
@@ -107,54 +130,38 @@ class ColumnBlocks {
   }
 
   void SweepDown(int block) {
-    FilterBlockRows(block);
-    CausalDown(block, [&](int, const Slot* h, const Slot* h_prev, const Slot* c1, const Slot* c2, Slot* c) {
-      kernels_.causal_row(k_, h, h_prev, c1, c2, c, row_slots_);
+    FilterBlockRows(block, false);
+    CausalDown(block, [&](int, const float* h, const float* h_prev, const float* c1, const float* c2, float* c) {
+      kernels_.causal_row(k_, h, h_prev, c1, c2, c, layout_.row_floats);
     });
-    CopyRow(last_c1_, Checkpoint(block + 1, 0));
-    CopyRow(last_c2_, Checkpoint(block + 1, 1));
+    CopyRow(HRow(BlockRows(block) - 1), Checkpoint(block + 1, 0));
+    CopyRow(last_c1_, Checkpoint(block + 1, 1));
+    CopyRow(last_c2_, Checkpoint(block + 1, 2));
   }
 
   void SweepUp(int block) {
-    FilterBlockRows(block);
+    FilterBlockRows(block, true);
     const int rows = BlockRows(block);
-    if (block == blocks_ - 1) {
+    if (block == layout_.blocks - 1) {
       // The anti-causal recursion starts as if the last row went on downwards for ever.
-      Slot* edge = Row(carry_[0], 0);
-      kernels_.scale_row(k_.right_edge, HRow(rows), edge, row_slots_);
-      x_next_ = x_after_ = HRow(rows);
+      float* edge = Row(carry_[0], 0);
+      kernels_.scale_row(k_.right_edge, HRow(rows - 1), edge, layout_.row_floats);
+      x_next_ = x_after_ = HRow(rows - 1);
       z_next_ = z_after_ = edge;
       carry_index_ = 0;
     }
-    // Strip by strip, so that a strip's rows stay in the cache from the pass up to the pass
-    // down. Every strip starts from the same state rows and ends in the same ones.
-    const Slot* const start[] = {x_next_, x_after_, z_next_, z_after_};
-    for (int first = 0; first < row_slots_; first += kStripSlots) {
-      const int slots = std::min(kStripSlots, row_slots_ - first);
-      const Slot* x_next = start[0];
-      const Slot* x_after = start[1];
-      const Slot* z_next = start[2];
-      const Slot* z_after = start[3];
-      for (int i = rows - 1; i >= 0; --i) {
-        kernels_.anti_causal_row(k_, x_next + first, x_after + first, z_next + first, z_after + first,
-                                 ZRow(i) + first, slots);
-        x_after = x_next;
-        x_next = HRow(1 + i);
-        z_after = z_next;
-        z_next = ZRow(i);
-      }
-      x_next_ = x_next;
-      x_after_ = x_after;
-      z_next_ = z_next;
-      z_after_ = z_after;
-
-      uint8_t* out = picture_.destination + picture_.stride * BlockStart(block) + 4 * static_cast<ptrdiff_t>(first);
-      const int pixels = std::max(0, std::min(picture_.width - first, slots));
-      CausalDown(block, [&](int i, const Slot* h, const Slot* h_prev, const Slot* c1, const Slot* c2, Slot* c) {
-        kernels_.causal_output_row(k_, h + first, h_prev + first, c1 + first, c2 + first, c + first,
-                                   ZRow(i) + first, out + picture_.stride * i, pixels, slots);
-      });
+    for (int i = rows - 1; i >= 0; --i) {
+      kernels_.anti_causal_row(k_, x_next_, x_after_, z_next_, z_after_, ZRow(i), layout_.row_floats);
+      x_after_ = x_next_;
+      x_next_ = HRow(i);
+      z_after_ = z_next_;
+      z_next_ = ZRow(i);
     }
+    uint8_t* out =
+        picture_.destination + picture_.stride * BlockStart(block) + 4 * static_cast<ptrdiff_t>(first_column_);
+    CausalDown(block, [&](int i, const float* h, const float* h_prev, const float* c1, const float* c2, float* c) {
+      kernels_.causal_output_row(k_, h, h_prev, c1, c2, c, ZRow(i), out + picture_.stride * i, columns_);
+    });
     if (block > 0) CarryAntiCausalState();
   }
 
@@ -162,8 +169,8 @@ class ColumnBlocks {
   // into the carry set not in use (the state may still point into the one in use).
   void CarryAntiCausalState() {
     carry_index_ ^= 1;
-    Slot* carry = carry_[carry_index_];
-    const Slot** state[] = {&x_next_, &x_after_, &z_next_, &z_after_};
+    float* carry = carry_[carry_index_];
+    const float** state[] = {&x_next_, &x_after_, &z_next_, &z_after_};
     for (int s = 0; s < 4; ++s) {
       CopyRow(*state[s], Row(carry, s));
       *state[s] = Row(carry, s);
@@ -173,40 +180,85 @@ class ColumnBlocks {
   const BlurKernels& kernels_;
   const GaussianCoefficients& k_;
   const BlurPicture& picture_;
-  const int row_slots_;
-  const int block_rows_;
-  const int blocks_;
-  Slot* line_;
-  Slot* h_rows_ = nullptr;
-  Slot* z_rows_ = nullptr;
-  Slot* checkpoints_ = nullptr;
-  Slot* causal_ring_ = nullptr;
-  Slot* carry_[2] = {nullptr, nullptr};
+  const BlurLayout& layout_;
+  const int strip_;
+  const int first_column_;
+  const int columns_;
+  float* line_;
+  const RowStates states_;
+  float* h_rows_ = nullptr;
+  float* z_rows_ = nullptr;
+  float* checkpoints_ = nullptr;
+  float* causal_ring_ = nullptr;
+  float* carry_[2] = {nullptr, nullptr};
+  float* sink_ = nullptr;
   int carry_index_ = 0;
-  const Slot* last_c1_ = nullptr;
-  const Slot* last_c2_ = nullptr;
+  const float* last_c1_ = nullptr;
+  const float* last_c2_ = nullptr;
   // The anti-causal recursion's state: h and z of the two rows below the current one.
-  const Slot* x_next_ = nullptr;
-  const Slot* x_after_ = nullptr;
-  const Slot* z_next_ = nullptr;
-  const Slot* z_after_ = nullptr;
+  const float* x_next_ = nullptr;
+  const float* x_after_ = nullptr;
+  const float* z_next_ = nullptr;
+  const float* z_after_ = nullptr;
 };
 
 }  // namespace
 
-BlurWorkspace BlurWorkspace::For(const BlurKernels& kernels, int width, int height) {
-  BlurWorkspace w;
-  w.row_slots = width + (width & 1);
-  // About sqrt(height) rows a block balances the blocks' rows against the checkpoints.
-  w.block_rows = std::max(2, static_cast<int>(std::ceil(std::sqrt(static_cast<double>(height)))));
-  w.blocks = (height + w.block_rows - 1) / w.block_rows;
-  const uint64_t row_count = 2 * static_cast<uint64_t>(w.block_rows) + 1 + 2 * static_cast<uint64_t>(w.blocks) + kSpareRows;
-  w.line_slots = kernels.line_slots(width);
-  w.rows_slots = static_cast<uint64_t>(w.row_slots) * row_count;
-  return w;
+BlurLayout BlurLayout::With(const BlurKernels& kernels, int width, int height, int strip_width, int block_rows) {
+  BlurLayout layout{};
+  layout.strip_width = strip_width;
+  layout.strips = (width + strip_width - 1) / strip_width;
+  layout.block_rows = block_rows;
+  layout.blocks = (height + block_rows - 1) / block_rows;
+  layout.groups = (height + kernels.group_rows - 1) / kernels.group_rows;
+  layout.row_floats = RoundUp(strip_width, kernels.lanes) * 3;
+  const uint64_t group_floats = static_cast<uint64_t>(layout.groups) * kernels.group_rows;
+  const uint64_t row_states = (static_cast<uint64_t>(layout.strips) - 1) * group_floats * kCausalStateFloats +
+                              (layout.strips > 1 ? group_floats * kAntiCausalStateFloats : 0);
+  const uint64_t rows =
+      2 * static_cast<uint64_t>(block_rows) + 3 * static_cast<uint64_t>(layout.blocks) + kSpareRows;
+  layout.line_floats = kernels.line_floats(strip_width);
+  layout.memory_floats = row_states + rows * static_cast<uint64_t>(layout.row_floats);
+  return layout;
+}
+
+BlurLayout BlurLayout::For(const BlurKernels& kernels, int width, int height) {
+  // About sqrt(1.5 height) rows a block balances the blocks' two sets of rows against the
+  // checkpoints' three rows a block.
+  const int block_rows =
+      std::max(kLargestGroup, RoundUp(static_cast<int>(std::ceil(std::sqrt(1.5 * height))), kLargestGroup));
+  // The strip width that needs the least memory: narrow strips keep few rows of floats, but
+  // each strip edge keeps a row state for every row.
+  BlurLayout best = With(kernels, width, height, RoundUp(width, kWidestLanes), block_rows);
+  for (int strips = 2; strips <= std::min(width / kNarrowestStrip, kMostStrips); ++strips) {
+    const BlurLayout candidate =
+        With(kernels, width, height, RoundUp((width + strips - 1) / strips, kWidestLanes), block_rows);
+    if (candidate.line_floats + candidate.memory_floats < best.line_floats + best.memory_floats) best = candidate;
+  }
+  return best;
 }
 
 void RunRecursiveBlur(const BlurKernels& kernels, const GaussianCoefficients& coefficients,
-                      const BlurPicture& picture, const BlurWorkspace& workspace, Slot* line, Slot* rows) {
-  ColumnBlocks(kernels, coefficients, picture, workspace, line, rows).Run();
+                      const BlurPicture& picture, const BlurLayout& layout, float* line, float* memory) {
+  const int edges = layout.strips - 1;
+  const ptrdiff_t group_floats = static_cast<ptrdiff_t>(layout.groups) * kernels.group_rows;
+  float* causal_states = memory;
+  // The anti-causal row states a strip hands on: each row group's is read by the strip
+  // before it writes the state for the strip to its left in the same place.
+  float* anti_causal = causal_states + edges * group_floats * kCausalStateFloats;
+  float* rows = edges > 0 ? anti_causal + group_floats * kAntiCausalStateFloats : memory;
+
+  for (int group = 0; edges > 0 && group < layout.groups; ++group) {
+    kernels.causal_states(
+        coefficients, picture, group * kernels.group_rows, layout.strip_width, edges,
+        causal_states + static_cast<ptrdiff_t>(group) * edges * kCausalStateFloats * kernels.group_rows);
+  }
+  for (int strip = layout.strips - 1; strip >= 0; --strip) {
+    const StripColumns::RowStates states{
+        causal_states,
+        strip < layout.strips - 1 ? anti_causal : nullptr,
+        strip > 0 ? anti_causal : nullptr,
+    };
+    StripColumns(kernels, coefficients, picture, layout, strip, line, rows, states).Run();
+  }
 }

@@ -251,6 +251,34 @@ TEST_F(CaptureEditTest, CursorFollowsToolAndBlurWidth) {
   EXPECT_EQ(GetCursor(), LoadCursorW(nullptr, IDC_ARROW)) << "over the toolbar";
 }
 
+TEST_F(CaptureEditTest, PenWidthComesFromThePaletteWithItsFloors) {
+  // A unit's pen is the palette's brush width, at least 1, for the plain tools; the blur
+  // brush width, at least 10, for a mosaic or blur stroke whose level is above 0. Faults: a
+  // floor missing or swapped, the blur width taken for the plain brush, or the level ignored.
+  TestPalette* palette = AttachPalette();
+  struct Case {
+    int tool;
+    int blur_level;
+    int brush_width;
+    int blur_width;
+    int pen;
+  } const cases[] = {
+      {kToolRectangle, 5, 0, 30, 1},   {kToolRectangle, 5, -4, 30, 1}, {kToolLine, 5, 1, 30, 1},
+      {kToolArrow, 5, 8, 4, 8},        {kToolBrush, 5, 4, 30, 4},      {kToolMosaic, 5, 8, 4, 10},
+      {kToolMosaic, 5, 8, 10, 10},     {kToolGauss, 5, 8, 30, 30},     {kToolGauss, 1, 8, 0, 10},
+      {kToolMosaic, 0, 8, 30, 8},      {kToolGauss, 0, 0, 30, 1},
+  };
+  for (const Case& c : cases) {
+    palette->blur_level = c.blur_level;
+    palette->brush_width = c.brush_width;
+    palette->blur_brush_width = c.blur_width;
+    Draw(c.tool, {100, 100}, {160, 150});
+    ASSERT_FALSE(edit_->history().units().empty());
+    EXPECT_EQ(edit_->history().units().back()->pen_width(), c.pen)
+        << "tool " << c.tool << ", level " << c.blur_level << ", widths " << c.brush_width << "/" << c.blur_width;
+  }
+}
+
 TEST_F(CaptureEditTest, MovesStayInsideTheSelectionAndResetEndsAll) {
   // Faults: a unit stretched beyond the selection, a reset that leaves a unit in progress or
   // drawing state, an undone unit surviving the reset.

@@ -4,7 +4,8 @@
 // - choosing a block changes exactly what the drawing surface reads next;
 // - each tool shows the parts it uses; missing parts are skipped;
 // - a swatch paints its square inset by one pixel and, while chosen, a white frame of a
-//   2-pixel pen; a new colour releases the brush of the old one.
+//   2-pixel pen, with its state images between the two; a new colour releases the brush of
+//   the old one.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -260,6 +261,40 @@ TEST_F(ColorPaletteTest, SwatchPaintsInsetSquareAndFrameWhileChosen) {
   for (int i = 11; i <= 25; ++i) {
     EXPECT_EQ(chosen->At(i, 11), kRed) << i;
     EXPECT_EQ(chosen->At(25, i), kRed) << i;
+  }
+}
+
+TEST_F(ColorPaletteTest, SkinImagesMarkTheWhiteSwatchAndTheChoice) {
+  // The white swatch with the shipped skin's state images (as its "swatch" class gives them),
+  // on a dark plate. Fault: the images painted under the square, where it hides them: then a
+  // chosen white swatch is a plain white square like the others.
+  ui::Box box;
+  box.SetBackgroundColour(0xFF333333);
+  auto owned = std::make_unique<CColorBlock>();
+  CColorBlock* block = owned.get();
+  box.AddChild(owned.release());
+  block->ApplyAttribute(L"color", L"color_palette9");
+  block->ApplyAttribute(L"normalimage", L"capture_image/color_block.png");
+  block->ApplyAttribute(L"selectednormalimage", L"capture_image/color_block_sel.png");
+  box.PlaceAt(ui::Rect{0, 0, 40, 40});
+  block->PlaceAt(ui::Rect{10, 10, 28, 28});
+  constexpr uint32_t kPlate = 0x333333, kWhite = 0xFFFFFF, kOutline = 0x8C8C8C, kRing = 0x1E1E1E;
+  struct Case {
+    bool chosen;
+    int x;
+    uint32_t colour;
+  } const cases[] = {
+      // Unchosen: the plate, the grey outline on the square's edge, the white square.
+      {false, 9, kPlate}, {false, 10, kPlate}, {false, 11, kOutline}, {false, 18, kWhite}, {false, 26, kOutline},
+      // Chosen: the white frame, the dark ring inside it, the white square.
+      {true, 9, kPlate}, {true, 10, kWhite}, {true, 11, kRing}, {true, 18, kWhite}, {true, 25, kRing},
+      {true, 26, kWhite}, {true, 27, kWhite},
+  };
+  for (const Case& c : cases) {
+    capture_test::BackBuffer buffer(40, 40);
+    block->SetChosen(c.chosen, false);
+    buffer.Paint(&box);
+    EXPECT_EQ(buffer.At(c.x, 19), c.colour) << (c.chosen ? "chosen" : "unchosen") << " at x " << c.x;
   }
 }
 

@@ -38,4 +38,26 @@ TEST(SendInfo, NeverSplitsASurrogatePair) {
   EXPECT_EQ(ShortenSendInfo(text), std::wstring(59, L'a') + face + L"...");
 }
 
+TEST(SendInfo, SurrogatePairsNearTheLimit) {
+  // An emoji weighs 6 (two units, four UTF-8 bytes). Faults: a pair weighed as two lone
+  // surrogates (3 bytes each), the limit taken as exclusive, or a pair split at the cut.
+  const std::wstring face = L"\xD83D\xDE00";
+  auto faces = [&face](int n) {
+    std::wstring text;
+    for (int i = 0; i < n; ++i) text += face;
+    return text;
+  };
+  struct Case {
+    std::wstring text;
+    std::wstring want;
+  } const cases[] = {
+      {faces(21), faces(21)},                                                   // 126: whole
+      {faces(22), faces(21) + L"..."},                                          // 132: 21 stay
+      {std::wstring(61, L'a') + face, std::wstring(61, L'a') + face},           // 128: whole
+      {std::wstring(62, L'a') + face, std::wstring(62, L'a') + L"..."},         // 130: the pair goes
+      {std::wstring(2, L'a') + faces(21), std::wstring(2, L'a') + faces(20) + L"..."},  // 130
+  };
+  for (const Case& c : cases) EXPECT_EQ(ShortenSendInfo(c.text), c.want) << c.text.size() << " units";
+}
+
 }  // namespace

@@ -40,16 +40,67 @@ TEST(PlaceToolbar, BelowRightAlignedAboveOrInside) {
   ExpectRect(PlaceToolbar(Inputs({0, 0, 1279, 983})), 0, 933, 1279, 975);
 }
 
+TEST(PlaceToolbar, WithoutRoomBelowItStaysInsideTheWorkArea) {
+  // No room below (the selection ends at the work area's bottom), and the selection's top
+  // around g + h and t + h from the work area's top: above the selection only from t + h on,
+  // else inside along its bottom. Fault: the room above judged by g while the toolbar is set
+  // t above the selection, which puts it above the work area.
+  struct Case {
+    int work_top;
+    int height;  // 42, or 84 with the tool-options strip
+    int top;     // the selection's top
+    int want_y;
+  } const cases[] = {
+      {0, 42, 45, 933},    {0, 42, 46, 933},    {0, 42, 49, 933},    {0, 42, 50, 0},
+      {40, 84, 127, 891},  {40, 84, 128, 891},  {40, 84, 131, 891},  {40, 84, 132, 40},
+  };
+  for (const Case& c : cases) {
+    ToolbarInputs in = Inputs({700, c.top, 1000, 983});
+    in.height = c.height;
+    in.work_area.top = c.work_top;
+    const RECT r = PlaceToolbar(in);
+    EXPECT_EQ(r.top, c.want_y) << c.work_top << "/" << c.top;
+    EXPECT_GE(r.top, c.work_top) << c.top;
+    EXPECT_LE(r.bottom, in.work_area.bottom) << c.top;
+  }
+}
+
 TEST(PlaceSendInfoBar, AboveTheLeftEdgeOrInsideAtTheTop) {
-  POINT p = PlaceSendInfoBar(RECT{100, 200, 400, 300}, 180, 30, 4, 1280);
+  POINT p = PlaceSendInfoBar(RECT{100, 200, 400, 300}, 180, 30, 4, 1280, RECT{});
   EXPECT_EQ(p.x, 100);
   EXPECT_EQ(p.y, 166);
   // At the screen's top: 4 pixels inside the selection.
-  p = PlaceSendInfoBar(RECT{100, 0, 400, 300}, 180, 30, 4, 1280);
+  p = PlaceSendInfoBar(RECT{100, 0, 400, 300}, 180, 30, 4, 1280, RECT{});
   EXPECT_EQ(p.y, 4);
   // Never past the right edge.
-  p = PlaceSendInfoBar(RECT{1200, 200, 1279, 300}, 180, 30, 4, 1280);
+  p = PlaceSendInfoBar(RECT{1200, 200, 1279, 300}, 180, 30, 4, 1280, RECT{});
   EXPECT_EQ(p.x, 1100);
+}
+
+TEST(PlaceSendInfoBar, NeverUnderTheToolbar) {
+  // The toolbar where PlaceToolbar puts it, and the bar (180 x 30) beside it. Fault: with no
+  // room below the selection both go above it and the bar lies under the toolbar, so the user
+  // cannot see who the capture goes to.
+  struct Case {
+    const char* what;
+    RECT selection;
+    int want_y;
+  } const cases[] = {
+      {"toolbar above: bar above the toolbar", {100, 700, 400, 983}, 616},
+      {"toolbar above at the top: bar inside the selection", {100, 60, 400, 983}, 64},
+      {"short selection at the top, toolbar below: bar below the toolbar", {100, 0, 400, 20}, 70},
+      {"toolbar below: the bar's own place", {100, 300, 400, 500}, 266},
+      {"both inside a full-screen selection, apart", {0, 0, 1279, 983}, 4},
+  };
+  for (const Case& c : cases) {
+    const RECT toolbar = PlaceToolbar(Inputs(c.selection));
+    const POINT p = PlaceSendInfoBar(c.selection, 180, 30, 4, 1280, toolbar);
+    const RECT bar{p.x, p.y, p.x + 180, p.y + 30};
+    RECT covered{};
+    EXPECT_FALSE(IntersectRect(&covered, &bar, &toolbar)) << c.what;
+    EXPECT_EQ(p.x, c.selection.left) << c.what;
+    EXPECT_EQ(p.y, c.want_y) << c.what;
+  }
 }
 
 TEST(PlaceSizeTip, FollowsTheCursorAndFlipsAtTheEdges) {

@@ -15,6 +15,7 @@
 
 #include "filters/gaussian_blur.h"
 #include "filters/gaussian_coefficients.h"
+#include "filters/recursive_blur.h"
 #include "filters/work_memory.h"
 #include "reference_blur.h"
 #include "test_picture.h"
@@ -180,11 +181,16 @@ class GaussianBlurMemoryTest : public testing::Test {
 TEST_F(GaussianBlurMemoryTest, FailedAllocationsLeaveThePictureAndReportOnlyTheSecond) {
   // Faults: a failed allocation written through, the picture half blurred, the message on the
   // wrong buffer, a LF without its CR (or a CR doubled by text mode).
-  TestPicture picture(64, 32);
+  TestPicture picture(64, 300);
   picture.FillRandom(9);
   const TestPicture before = picture;
-  // More than the first buffer (a few rows of floats), less than the second (dozens of rows).
-  const uint64_t between_the_buffers = 64 * 32 * 16;
+  // More than the first buffer (a row's scratch), less than the second (dozens of rows).
+  const uint64_t between_the_buffers = 32 << 10;
+  for (BlurArithmetic arithmetic : {BlurArithmetic::kPerChannel, BlurArithmetic::kSse2, BlurArithmetic::kAvx2}) {
+    const BlurLayout layout = BlurLayout::For(KernelsFor(arithmetic), picture.width, picture.height);
+    ASSERT_LT(layout.line_floats * sizeof(float), between_the_buffers);
+    ASSERT_GT(layout.memory_floats * sizeof(float), between_the_buffers);
+  }
 
   SetWorkMemoryLimitForTesting(1);
   StdoutCapture first;

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <vector>
 
 #include "filters/mosaic.h"
@@ -90,6 +91,25 @@ TEST(BlockAverageTest, TruncatesAndSamplesWithTheStep) {
   // Step 2 over all 3 rows: columns 0 and 2 of rows y 2 and 0: blue (2 + 22 + 0 + 20) / 4 = 11.
   ASSERT_TRUE(BlockAverage(out, 4, 4, 3, p.At(0, 2), 2));
   EXPECT_EQ((Colour{out[0], out[1], out[2]}), (Colour{11, 1, 200}));
+}
+
+TEST(BlockAverageTest, MatchesThePlainSumForEveryWidthAndStep) {
+  // Faults: the pixels of a wide row summed several at a time with the wrong pixels or
+  // channels kept for a step, or the row's last few pixels (past the last whole group)
+  // dropped or counted twice.
+  TestPicture p(40, 12);
+  p.FillRandom(21);
+  for (int step : {1, 2, 3}) {
+    for (int width : {1, 2, 3, 4, 5, 7, 8, 9, 13, 33}) {
+      for (int height : {1, 2, 5, 12}) {
+        const Block block{3, 12 - height, width, height};
+        uint8_t out[3];
+        ASSERT_TRUE(BlockAverage(out, p.width, width, height, p.At(block.x, 11), step));
+        EXPECT_EQ((Colour{out[0], out[1], out[2]}), SampledMean(p, block, step))
+            << "step " << step << ", " << width << " x " << height;
+      }
+    }
+  }
 }
 
 TEST(BlockAverageTest, RefusesAnEmptyBlockOrStep) {
@@ -213,6 +233,23 @@ TEST(MosaicTest, RandomVariantReseedsOnlyAboveHalf) {
     }
   }
   FAIL() << "no seed with a first draw of 127 in the range searched";
+}
+
+TEST(MosaicTest, RandomVariantLeavesTheRuntimeGeneratorAfterItsLastDraw) {
+  // The thread's runtime generator ends where the last block's draws leave it, so whatever
+  // draws from it next sees the sequence it always saw. Fault: the colours drawn from a
+  // generator of the filter's own that leaves the runtime's state behind.
+  TestPicture picture(100, 70);
+  picture.FillRandom(6);
+  const Rect rect{5, 3, 94, 66};
+  std::srand(4242);
+  ASSERT_TRUE(Mosaic(picture, rect, 30, true));
+  const Block last = GridBlocks(rect, 30, 30).back();
+  RuntimeGenerator generator;
+  generator.Seed(static_cast<uint32_t>(last.x + (picture.height - last.y - last.height) * picture.width));
+  if (generator.Next() % 256 > 127) generator.Seed(static_cast<uint32_t>(generator.Next()));
+  for (int c = 0; c < 3; ++c) generator.Next();
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(std::rand(), generator.Next()) << "draw " << i;
 }
 
 TEST(MosaicTest, ClampsTheRectangleToThePicture) {

@@ -1,6 +1,7 @@
 // Invariant: each arithmetic of the blur (per channel, SSE2, AVX2) gives exactly the bytes of
-// the recursions run over whole rows and whole columns, whatever the picture's shape: odd
-// widths, row groups and blocks cut short, one block or many, in place or not.
+// the recursions run over whole rows and whole columns, whatever the picture's shape and
+// however it is cut: odd widths, row groups, strips and blocks cut short, one strip or
+// block or many, in place or not.
 #include <gtest/gtest.h>
 
 #include <malloc.h>
@@ -8,7 +9,7 @@
 #include <memory>
 
 #include "filters/recursive_blur.h"
-#include "filters/sse_level.h"
+#include "blur_arithmetics.h"
 #include "reference_blur.h"
 #include "test_picture.h"
 
@@ -17,22 +18,35 @@ namespace {
 struct AlignedFree {
   void operator()(void* p) const { _aligned_free(p); }
 };
-using SlotBuffer = std::unique_ptr<void, AlignedFree>;
+using FloatBuffer = std::unique_ptr<void, AlignedFree>;
 
-SlotBuffer Slots(uint64_t count) { return SlotBuffer(_aligned_malloc(count * sizeof(Slot), 64)); }
-Slot* AsSlots(const SlotBuffer& buffer) { return static_cast<Slot*>(buffer.get()); }
+FloatBuffer Floats(uint64_t count) { return FloatBuffer(_aligned_malloc(count * sizeof(float), 64)); }
+float* AsFloats(const FloatBuffer& buffer) { return static_cast<float*>(buffer.get()); }
 
-void Blur(const BlurKernels& kernels, const TestPicture& source, TestPicture& destination, float sigma) {
-  const BlurWorkspace workspace = BlurWorkspace::For(kernels, source.width, source.height);
-  SlotBuffer line = Slots(workspace.line_slots), rows = Slots(workspace.rows_slots);
+void Blur(const BlurKernels& kernels, const BlurLayout& layout, const TestPicture& source, TestPicture& destination,
+          float sigma) {
+  FloatBuffer line = Floats(layout.line_floats), memory = Floats(layout.memory_floats);
   const BlurPicture picture{source.width, source.height, source.stride, source.bytes.data(), destination.bytes.data()};
-  RunRecursiveBlur(kernels, ComputeGaussianCoefficients(sigma), picture, workspace, AsSlots(line), AsSlots(rows));
+  RunRecursiveBlur(kernels, ComputeGaussianCoefficients(sigma), picture, layout, AsFloats(line), AsFloats(memory));
+}
+
+void ExpectReferenceBytes(const BlurKernels& kernels, const BlurLayout& layout, const TestPicture& picture,
+                          float sigma) {
+  const TestPicture want = ReferenceBlur(picture, sigma);
+
+  TestPicture in_place = picture;
+  Blur(kernels, layout, in_place, in_place, sigma);
+  EXPECT_EQ(in_place.bytes, want.bytes) << "in place";
+
+  TestPicture separate = picture;
+  Blur(kernels, layout, picture, separate, sigma);
+  EXPECT_EQ(separate.bytes, want.bytes) << "into another buffer";
 }
 
 class RecursiveBlurTest : public testing::TestWithParam<BlurArithmetic> {
  protected:
   void SetUp() override {
-    if (GetParam() == BlurArithmetic::kAvx2 && !HasUsableAvx2()) GTEST_SKIP() << "this processor has no AVX2";
+    if (ProcessorLacks(GetParam())) GTEST_SKIP() << "this processor has no AVX2";
   }
   const BlurKernels& Kernels() const { return KernelsFor(GetParam()); }
 };
@@ -54,34 +68,40 @@ TEST_P(RecursiveBlurTest, MatchesWholeRowsAndColumns) {
     SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " sigma " << c.sigma);
     TestPicture picture(c.width, c.height, c.padding);
     picture.FillRandom(c.width * 7 + c.height);
-    const TestPicture want = ReferenceBlur(picture, c.sigma);
+    ExpectReferenceBytes(Kernels(), BlurLayout::For(Kernels(), c.width, c.height), picture, c.sigma);
+  }
+}
 
-    TestPicture in_place = picture;
-    Blur(Kernels(), in_place, in_place, c.sigma);
-    EXPECT_EQ(in_place.bytes, want.bytes) << "in place";
-
-    TestPicture separate = picture;
-    Blur(Kernels(), picture, separate, c.sigma);
-    EXPECT_EQ(separate.bytes, want.bytes) << "into another buffer";
+TEST_P(RecursiveBlurTest, MatchesWholeRowsAndColumnsWhereverStripsAndBlocksEnd) {
+  // Faults: a strip's row recursion started from the wrong edge state or column, the
+  // anti-causal state handed to the wrong strip or row group, a last strip narrower than a
+  // register's lanes (or one column wide) read or written past the picture, a row group
+  // beyond the last row written into the picture, a block of one row.
+  struct Case {
+    int width, height, strip_width, block_rows;
+  } cases[] = {
+      {37, 29, 8, 16},   {33, 17, 16, 16}, {64, 40, 64, 16}, {70, 33, 32, 16}, {9, 32, 8, 32},
+      {100, 50, 24, 16}, {129, 3, 64, 16}, {5, 20, 8, 16},   {2, 9, 8, 16},    {250, 45, 48, 32},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " strips of " << c.strip_width << ", blocks of "
+                                    << c.block_rows);
+    TestPicture picture(c.width, c.height, 4);
+    picture.FillRandom(c.width * 5 + c.height);
+    ExpectReferenceBytes(Kernels(), BlurLayout::With(Kernels(), c.width, c.height, c.strip_width, c.block_rows),
+                         picture, 3.0f);
   }
 }
 
 TEST_P(RecursiveBlurTest, KeepsItsWorkMemoryFarBelowAFloatCopy) {
-  // A 3840 x 2160 screen: a float copy would take 127 MB.
-  const BlurWorkspace w = BlurWorkspace::For(Kernels(), 3840, 2160);
-  EXPECT_LT((w.line_slots + w.rows_slots) * sizeof(Slot), 16u << 20);
-  EXPECT_EQ(w.blocks, (2160 + w.block_rows - 1) / w.block_rows);
+  // A 3840 x 2160 screen: a float copy would take 127 MB, and every megabyte of fresh work
+  // memory costs its first touch on every call.
+  const BlurLayout layout = BlurLayout::For(Kernels(), 3840, 2160);
+  EXPECT_LT((layout.line_floats + layout.memory_floats) * sizeof(float), 3u << 20);
+  EXPECT_GT(layout.strips, 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Arithmetics, RecursiveBlurTest,
-                         testing::Values(BlurArithmetic::kPerChannel, BlurArithmetic::kSse2, BlurArithmetic::kAvx2),
-                         [](const testing::TestParamInfo<BlurArithmetic>& info) {
-                           switch (info.param) {
-                             case BlurArithmetic::kPerChannel: return "PerChannel";
-                             case BlurArithmetic::kSse2: return "Sse2";
-                             case BlurArithmetic::kAvx2: return "Avx2";
-                           }
-                           return "Unknown";
-                         });
+                         AllBlurArithmetics(), BlurArithmeticName);
 
 }  // namespace
