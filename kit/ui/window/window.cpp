@@ -452,6 +452,8 @@ void Window::PaintInto(const Rect& dirty) {
 
 void Window::Present(HDC target_dc, const std::vector<Rect>& rects) {
   if (paint_stats_.first_present_unix_ms == 0) paint_stats_.first_present_unix_ms = ProbeClockNow();
+  // A buffer made ahead may still have its pages committed (a fade before the first paint).
+  target_.WaitForPages();
   if (layered_) {
     RECT window{};
     GetWindowRect(hwnd_, &window);
@@ -478,6 +480,7 @@ void Window::CountPaint(const std::vector<Rect>& rects, LONGLONG started) {
   paint_stats_.last_pixels = pixels;
   paint_stats_.last_microseconds =
       frequency.QuadPart ? static_cast<unsigned long long>((PerformanceNow() - started) * 1000000 / frequency.QuadPart) : 0;
+  if (paint_stats_.paints == 1) paint_stats_.first_microseconds = paint_stats_.last_microseconds;
 }
 
 void Window::PaintNow() {

@@ -121,7 +121,9 @@ void CaptureWindow::ShowOnTop() {
 }
 
 void CaptureWindow::OnWindowGone(HWND hwnd) {
-
+  // The temporary PNG is complete (its writing begun now at the latest) before the capture
+  // reports its end: a caller may look for it then.
+  background_writer_.reset();
   const std::wstring path = result_path_;
   if (CaptureManager::Completion completion = CaptureManager::Instance().EndCapture()) {
     completion(!path.empty(), path);
