@@ -8,7 +8,8 @@
 //           in a topmost popup, from the command that asks it to until its report (centre
 //           pixel: the pattern). Every round measures both, ours first; one round of each
 //           warms up first and is not counted. "present" is when the window's first paint
-//           handed its pixels to the display (before the X server has them).
+//           handed its pixels to the display (before the X server has them); "first paint"
+//           is how long that paint took (drawing the frame and handing it on).
 //   drag    what one repaint covers while a selection's corner follows the mouse: pixels
 //           and microseconds per paint, against the whole screen;
 //   send    a full-screen selection sent by a double click: from the end of the double
@@ -97,6 +98,7 @@ async function ourCapture(width, height, centrePixel, figures) {
   }
   figures.shown.push(Math.round(shown.at - before));
   figures.present.push(window.first_present_ms - before);
+  figures.firstPaint.push(Math.round(window.first_paint_us / 1000));
   await kit.sleep(500);
 
   // A drag: the corner follows the mouse step by step; each step's repaint is measured.
@@ -151,7 +153,7 @@ async function patternBack(width, height, centrePixel) {
   const centrePixel = kit.patternAt(Math.floor(width / 2), Math.floor(height / 2));
   kit.snap.initCapture(kit.THEMES, kit.LANG);
   const floor = await startFloor();
-  const figures = { shown: [], present: [], floor: [], dragPixels: [], dragMicroseconds: [], sends: [] };
+  const figures = { shown: [], present: [], firstPaint: [], floor: [], dragPixels: [], dragMicroseconds: [], sends: [] };
   for (let run = -1; run < RUNS; run++) {
     const counted = run >= 0 ? figures : null;
     await ourCapture(width, height, centrePixel, counted);
@@ -173,6 +175,7 @@ async function patternBack(width, height, centrePixel) {
               `per round ${range(ratios.map((r) => Number(r.toFixed(2))))} (goal: within 1.40` +
               `${width * height >= 3840 * 2160 ? ', and within 250 ms' : ''})`);
   console.log(`present: the first paint handed to the display after startCapture, ms: ${range(figures.present)}`);
+  console.log(`first paint: the first frame drawn and handed on, ms: ${range(figures.firstPaint)}`);
   console.log(`drag: pixels repainted per mouse step: ${range(figures.dragPixels)} ` +
               `(${(100 * median(figures.dragPixels) / whole).toFixed(2)} % of the screen)`);
   console.log(`drag: microseconds per repaint: ${range(figures.dragMicroseconds)}`);

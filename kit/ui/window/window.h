@@ -152,6 +152,7 @@ class Window : public nbase::WinMessagePump::MessageFilter {
     unsigned long long paints = 0;
     unsigned long long last_pixels = 0;
     unsigned long long last_microseconds = 0;
+    unsigned long long first_microseconds = 0;  // the first paint's, present included
     unsigned long long first_present_unix_ms = 0;
   };
   const PaintStats& paint_stats() const { return paint_stats_; }
