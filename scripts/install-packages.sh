@@ -9,6 +9,7 @@ packages=(
   cmake ninja-build make pkg-config dpkg-dev
   wine wine64 wine32:i386 xvfb xdotool x11-apps imagemagick fonts-wqy-microhei
   7zip googletest nodejs npm python3 git ca-certificates locales
+  gcc libc6-dev libx11-dev libxdamage-dev
 )
 
 missing=()

@@ -84,13 +84,30 @@ std::shared_ptr<Image> Image::Decode(const std::string& bytes) {
 std::shared_ptr<Image> Image::FromPixels(int width, int height, std::vector<uint32_t> pixels) {
   if (width <= 0 || height <= 0 || pixels.size() != static_cast<size_t>(width) * height) return nullptr;
   std::shared_ptr<Image> image(new Image());
-  image->width_ = width;
-  image->height_ = height;
-  image->pixels_ = std::move(pixels);
-  image->bitmap_ = std::make_unique<Gdiplus::Bitmap>(width, height, width * 4, PixelFormat32bppPARGB,
-                                                     reinterpret_cast<BYTE*>(image->pixels_.data()));
-  if (image->bitmap_->GetLastStatus() != Gdiplus::Ok) return nullptr;
+  image->owned_ = std::move(pixels);
+  if (!image->WrapPixels(width, height, image->owned_.data(), false)) return nullptr;
   return image;
+}
+
+std::shared_ptr<Image> Image::FromOpaquePixels(int width, int height, const uint32_t* pixels,
+                                               std::shared_ptr<const void> keeper) {
+  if (width <= 0 || height <= 0 || !pixels) return nullptr;
+  std::shared_ptr<Image> image(new Image());
+  image->keeper_ = std::move(keeper);
+  if (!image->WrapPixels(width, height, pixels, true)) return nullptr;
+  return image;
+}
+
+bool Image::WrapPixels(int width, int height, const uint32_t* pixels, bool opaque) {
+  width_ = width;
+  height_ = height;
+  opaque_ = opaque;
+  pixels_ = pixels;
+  // GDI+ only reads them (the image is never a drawing target).
+  bitmap_ = std::make_unique<Gdiplus::Bitmap>(width, height, width * 4,
+                                              opaque ? PixelFormat32bppRGB : PixelFormat32bppPARGB,
+                                              reinterpret_cast<BYTE*>(const_cast<uint32_t*>(pixels)));
+  return bitmap_->GetLastStatus() == Gdiplus::Ok;
 }
 
 std::shared_ptr<Image> ImageCache::Find(const std::wstring& name, const std::wstring& skin_folder) {

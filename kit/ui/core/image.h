@@ -17,18 +17,30 @@ class Image {
   static std::shared_ptr<Image> Decode(const std::string& bytes);
   // Premultiplied ARGB pixels, top-down rows.
   static std::shared_ptr<Image> FromPixels(int width, int height, std::vector<uint32_t> pixels);
+  // Opaque pixels held by another owner, shown without a copy (a screen grab): top-down rows
+  // of 0x??RRGGBB words whose top byte is never read, as every pixel is fully opaque.
+  // `keeper` keeps the pixels alive and unchanged as long as the image lives.
+  static std::shared_ptr<Image> FromOpaquePixels(int width, int height, const uint32_t* pixels,
+                                                 std::shared_ptr<const void> keeper);
 
   int width() const { return width_; }
   int height() const { return height_; }
+  // Every pixel fully opaque: the top byte of the words is not alpha and must not be read.
+  bool opaque() const { return opaque_; }
   Gdiplus::Bitmap* bitmap() const { return bitmap_.get(); }
-  const std::vector<uint32_t>& pixels() const { return pixels_; }
+  // width x height words, top-down rows.
+  const uint32_t* pixels() const { return pixels_; }
 
  private:
   Image() = default;
+  bool WrapPixels(int width, int height, const uint32_t* pixels, bool opaque);
   int width_ = 0;
   int height_ = 0;
-  std::vector<uint32_t> pixels_;
-  std::unique_ptr<Gdiplus::Bitmap> bitmap_;  // over pixels_
+  bool opaque_ = false;
+  const uint32_t* pixels_ = nullptr;
+  std::vector<uint32_t> owned_;        // the pixels, when the image holds them itself
+  std::shared_ptr<const void> keeper_;  // the pixels' owner, when another holds them
+  std::unique_ptr<Gdiplus::Bitmap> bitmap_;  // over the pixels
 };
 
 // Finds images by the names layouts use. A name is looked up, in order, in the window's

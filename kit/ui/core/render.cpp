@@ -1,5 +1,9 @@
 #include "ui/core/render.h"
 
+#include <emmintrin.h>
+
+#include <system_error>
+
 namespace ui {
 namespace {
 
@@ -31,6 +35,31 @@ inline uint32_t BlendOver(uint32_t dst, uint32_t src, uint32_t fade) {
   return (std::min(a, 255u) << 24) | (std::min(r, 255u) << 16) | (std::min(g, 255u) << 8) | std::min(b, 255u);
 }
 
+// Source-over of one translucent premultiplied colour onto `count` premultiplied pixels:
+// BlendOver's arithmetic, channel by channel, four pixels at a time (a darkened screen is
+// millions of them).
+void BlendColourOverRow(uint32_t* row, int count, uint32_t src) {
+  const uint32_t inv = 255 - (src >> 24);
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i factor = _mm_set1_epi16(static_cast<short>(inv));
+  // (v * inv + 127) / 255 == ((v * inv + 128) * 257) >> 16 for every v * inv + 127 below
+  // 65535, and v * inv + 128 <= 65153 fits 16 bits.
+  const __m128i rounding = _mm_set1_epi16(128);
+  const __m128i by255 = _mm_set1_epi16(257);
+  const __m128i colour = _mm_set1_epi32(static_cast<int>(src));
+  int x = 0;
+  for (; x + 4 <= count; x += 4) {
+    const __m128i under = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x));
+    __m128i low = _mm_unpacklo_epi8(under, zero);
+    __m128i high = _mm_unpackhi_epi8(under, zero);
+    low = _mm_mulhi_epu16(_mm_add_epi16(_mm_mullo_epi16(low, factor), rounding), by255);
+    high = _mm_mulhi_epu16(_mm_add_epi16(_mm_mullo_epi16(high, factor), rounding), by255);
+    // The source's channels added with saturation: min(255, s + scaled), as BlendOver.
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(row + x), _mm_adds_epu8(_mm_packus_epi16(low, high), colour));
+  }
+  for (; x < count; ++x) row[x] = BlendOver(row[x], src, 255);
+}
+
 inline uint32_t Lerp(uint32_t p, uint32_t q, uint32_t t /*0..256*/) {
   uint32_t out = 0;
   for (int shift = 0; shift < 32; shift += 8) {
@@ -45,7 +74,29 @@ inline uint32_t Lerp(uint32_t p, uint32_t q, uint32_t t /*0..256*/) {
 
 RenderTarget::~RenderTarget() { Release(); }
 
+void RenderTarget::CommitPagesAhead() {
+  WaitForPages();
+  if (!bits_) return;
+  char* first = reinterpret_cast<char*>(bits_);
+  const size_t bytes = static_cast<size_t>(width_) * height_ * 4;
+  SYSTEM_INFO system{};
+  GetSystemInfo(&system);
+  const size_t page = system.dwPageSize ? system.dwPageSize : 4096;
+  try {
+    pages_ = std::thread([first, bytes, page] {
+      for (size_t offset = 0; offset < bytes; offset += page) first[offset] = 0;
+    });
+  } catch (const std::system_error&) {
+    // No worker to be had: the first paint takes the faults itself.
+  }
+}
+
+void RenderTarget::WaitForPages() {
+  if (pages_.joinable()) pages_.join();
+}
+
 void RenderTarget::Release() {
+  WaitForPages();
   graphics_.reset();
   bitmap_.reset();
   if (dc_ && old_bitmap_) SelectObject(dc_.get(), old_bitmap_);
@@ -72,7 +123,7 @@ bool RenderTarget::Resize(int width, int height) {
   bits_ = static_cast<uint32_t*>(bits);
   width_ = width;
   height_ = height;
-  std::fill(bits_, bits_ + static_cast<size_t>(width) * height, 0u);
+  // A new DIB section's pixels are zero already: no pass over megabytes of fresh memory.
   bitmap_ = std::make_unique<Gdiplus::Bitmap>(width, height, width * 4, PixelFormat32bppPARGB,
                                               reinterpret_cast<BYTE*>(bits_));
   graphics_ = std::make_unique<Gdiplus::Graphics>(bitmap_.get());
@@ -154,22 +205,8 @@ void Painter::FillRect(const Rect& rect, Colour colour) {
     }
     return;
   }
-  // One colour over many pixels (a darkened screen): what each channel value of the pixels
-  // underneath becomes, computed once, as BlendOver computes it.
-  const uint32_t inv = 255 - (src >> 24);
-  uint8_t scaled[256];
-  for (uint32_t v = 0; v < 256; ++v) scaled[v] = static_cast<uint8_t>((v * inv + 127) / 255);
-  const uint32_t sa = src >> 24, sr = (src >> 16) & 0xFF, sg = (src >> 8) & 0xFF, sb = src & 0xFF;
   for (int y = r.top; y < r.bottom; ++y) {
-    uint32_t* row = bits + static_cast<size_t>(y) * target_.width();
-    for (int x = r.left; x < r.right; ++x) {
-      const uint32_t d = row[x];
-      const uint32_t a = std::min(255u, sa + scaled[d >> 24]);
-      const uint32_t red = std::min(255u, sr + scaled[(d >> 16) & 0xFF]);
-      const uint32_t green = std::min(255u, sg + scaled[(d >> 8) & 0xFF]);
-      const uint32_t blue = std::min(255u, sb + scaled[d & 0xFF]);
-      row[x] = (a << 24) | (red << 16) | (green << 8) | blue;
-    }
+    BlendColourOverRow(bits + static_cast<size_t>(y) * target_.width() + r.left, r.Width(), src);
   }
 }
 
@@ -198,16 +235,23 @@ void Painter::BlendPart(const Image& image, const Rect& dest, const Rect& source
   if (dest.IsEmpty() || source.IsEmpty()) return;
   Rect visible = dest.Intersect(clip_);
   if (visible.IsEmpty()) return;
-  const uint32_t* src = image.pixels().data();
+  const uint32_t* src = image.pixels();
   const int sw = image.width();
   uint32_t* bits = target_.bits();
   const int tw = target_.width();
   const bool scaled = dest.Width() != source.Width() || dest.Height() != source.Height();
+  // An opaque image's top byte is not alpha: its pixels are read as fully opaque.
+  const uint32_t alpha = image.opaque() ? 0xFF000000u : 0u;
   for (int y = visible.top; y < visible.bottom; ++y) {
     uint32_t* row = bits + static_cast<size_t>(y) * tw;
     if (!scaled) {
       const uint32_t* srow = src + static_cast<size_t>(source.top + (y - dest.top)) * sw + source.left - dest.left;
-      for (int x = visible.left; x < visible.right; ++x) row[x] = BlendOver(row[x], srow[x], fade);
+      if (alpha && fade == 255) {
+        // Nothing shows through: the row is copied (what BlendOver gives, at memory speed).
+        for (int x = visible.left; x < visible.right; ++x) row[x] = srow[x] | alpha;
+        continue;
+      }
+      for (int x = visible.left; x < visible.right; ++x) row[x] = BlendOver(row[x], srow[x] | alpha, fade);
       continue;
     }
     // Bilinear sampling inside the source rectangle (edges clamped, so parts do not bleed).
@@ -226,8 +270,8 @@ void Painter::BlendPart(const Image& image, const Rect& dest, const Rect& source
       if (fx < 0) x0 = 0, tx = 0;
       int x1 = std::min(x0 + 1, source.Width() - 1);
       x0 = std::min(x0, source.Width() - 1);
-      uint32_t top = Lerp(r0[x0], r0[x1], tx);
-      uint32_t bottom = Lerp(r1[x0], r1[x1], tx);
+      uint32_t top = Lerp(r0[x0] | alpha, r0[x1] | alpha, tx);
+      uint32_t bottom = Lerp(r1[x0] | alpha, r1[x1] | alpha, tx);
       row[x] = BlendOver(row[x], Lerp(top, bottom, ty), fade);
     }
   }

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "ui/core/attribute_values.h"
@@ -25,8 +26,15 @@ class RenderTarget {
   RenderTarget(const RenderTarget&) = delete;
   RenderTarget& operator=(const RenderTarget&) = delete;
 
-  // (Re)creates the surface; the content is cleared. False when GDI refuses.
+  // (Re)creates the surface; its pixels are zero (as a new DIB section's are). False when
+  // GDI refuses.
   bool Resize(int width, int height);
+  // Writes every page of the pixels once on a worker thread, leaving them zero: fresh memory
+  // costs the system a fault per page when it is first written (tens of milliseconds for a
+  // 4K surface), which the owner can so overlap with other work. Nothing may touch the
+  // pixels before WaitForPages; Resize and the destructor wait too.
+  void CommitPagesAhead();
+  void WaitForPages();
   int width() const { return width_; }
   int height() const { return height_; }
   HDC dc() const { return dc_.get(); }
@@ -43,6 +51,7 @@ class RenderTarget {
   uint32_t* bits_ = nullptr;
   std::unique_ptr<Gdiplus::Bitmap> bitmap_;
   std::unique_ptr<Gdiplus::Graphics> graphics_;
+  std::thread pages_;  // CommitPagesAhead's worker
 };
 
 class Painter {

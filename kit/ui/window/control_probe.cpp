@@ -94,6 +94,7 @@ void WriteControlProbe(const Window& window) {
   json += ", \"paints\": " + std::to_string(stats.paints);
   json += ", \"last_paint_pixels\": " + std::to_string(stats.last_pixels);
   json += ", \"last_paint_us\": " + std::to_string(stats.last_microseconds);
+  json += ", \"first_paint_us\": " + std::to_string(stats.first_microseconds);
   json += ", \"first_present_ms\": " + std::to_string(stats.first_present_unix_ms);
   json += ", \"tooltip\": " + ToolTipJson(window.tool_tip());
   json += ", \"controls\": [";

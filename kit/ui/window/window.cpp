@@ -414,9 +414,23 @@ void Window::PaintShadow(Painter& painter) {
   }
 }
 
+void Window::PrepareBackBuffer(Size size) {
+  if (size.cx <= 0 || size.cy <= 0 || (target_.width() == size.cx && target_.height() == size.cy)) return;
+  if (target_.Resize(size.cx, size.cy)) {
+    target_.CommitPagesAhead();
+    prepared_buffer_ = true;
+  }
+}
+
 bool Window::PaintRects(std::vector<Rect>* rects) {
   Rect client = ClientArea();
   if (client.IsEmpty()) return false;
+  target_.WaitForPages();
+  if (prepared_buffer_) {
+    // Made ahead, so it holds nothing yet: it is painted whole.
+    prepared_buffer_ = false;
+    if (target_.width() == client.Width() && target_.height() == client.Height()) rects->assign(1, client);
+  }
   if (target_.width() != client.Width() || target_.height() != client.Height()) {
     if (!target_.Resize(client.Width(), client.Height())) return false;
     rects->assign(1, client);  // a new buffer holds nothing yet
@@ -438,6 +452,8 @@ void Window::PaintInto(const Rect& dirty) {
 
 void Window::Present(HDC target_dc, const std::vector<Rect>& rects) {
   if (paint_stats_.first_present_unix_ms == 0) paint_stats_.first_present_unix_ms = ProbeClockNow();
+  // A buffer made ahead may still have its pages committed (a fade before the first paint).
+  target_.WaitForPages();
   if (layered_) {
     RECT window{};
     GetWindowRect(hwnd_, &window);
@@ -464,6 +480,7 @@ void Window::CountPaint(const std::vector<Rect>& rects, LONGLONG started) {
   paint_stats_.last_pixels = pixels;
   paint_stats_.last_microseconds =
       frequency.QuadPart ? static_cast<unsigned long long>((PerformanceNow() - started) * 1000000 / frequency.QuadPart) : 0;
+  if (paint_stats_.paints == 1) paint_stats_.first_microseconds = paint_stats_.last_microseconds;
 }
 
 void Window::PaintNow() {

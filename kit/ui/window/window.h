@@ -101,6 +101,11 @@ class Window : public nbase::WinMessagePump::MessageFilter {
   void MoveWindowTopmost(const RECT& rect, UINT flags = 0);
   // Sizes the window so that the root gets `size` (plus the shadow).
   void ResizeForRoot(Size size);
+  // Makes the back buffer for a client area of `size` before the first paint, with its
+  // memory committed on a worker thread meanwhile (see RenderTarget::CommitPagesAhead): a
+  // window whose large first frame must show fast overlaps that with its own set-up. A
+  // paint at another size makes its own buffer as usual.
+  void PrepareBackBuffer(Size size);
 
   // Frame settings, normally from the layout's <Window> element.
   void SetCaptionArea(const Edges& caption) { caption_ = caption; }
@@ -147,6 +152,7 @@ class Window : public nbase::WinMessagePump::MessageFilter {
     unsigned long long paints = 0;
     unsigned long long last_pixels = 0;
     unsigned long long last_microseconds = 0;
+    unsigned long long first_microseconds = 0;  // the first paint's, present included
     unsigned long long first_present_unix_ms = 0;
   };
   const PaintStats& paint_stats() const { return paint_stats_; }
@@ -212,6 +218,7 @@ class Window : public nbase::WinMessagePump::MessageFilter {
   bool arranged_once_ = false;  // the first arrangement repaints everything
   bool repaint_posted_ = false;
   bool painted_ = false;  // the probe reports a window once it has been painted
+  bool prepared_buffer_ = false;  // the back buffer was made ahead and is not painted yet
   DirtyRects dirty_;      // layered windows; the others keep theirs in the update region
   PaintStats paint_stats_;
   RenderTarget target_;

@@ -1,10 +1,11 @@
 // Invariant: a sent capture lands in the save folder as given: without a trailing backslash,
 // in nested folders that did not exist, with a trailing backslash (the path then carries a
 // doubled one, as reported), in a Chinese folder name (the clipboard's file list still
-// names the file); an empty save folder writes nothing anywhere, puts the picture on the
-// clipboard without a file list and calls back (false, ""). The save dialog writes the
-// selection to the typed file and ends the capture with (false, ""); cancelling it leaves
-// the capture open.
+// names the file); the frozen screen itself is written as the temporary PNG, pixel for
+// pixel, while the capture is still open; an empty save folder writes nothing anywhere,
+// puts the picture on the clipboard without a file list and calls back (false, ""). The
+// save dialog writes the selection to the typed file and ends the capture with (false, "");
+// cancelling it leaves the capture open.
 'use strict';
 const test = require('node:test');
 const assert = require('node:assert');
@@ -48,6 +49,29 @@ test('save folders', async () => {
     const clip = probe.clipboard();
     assert.deepStrictEqual(clip.files, [file], `${label}: the clipboard's file list`);
   }
+});
+
+test('the frozen screen is written as the temporary PNG while the capture is open', async () => {
+  const temp = path.join(__dirname, 'frozen', 'tmp', 'capture.png');
+  const capture = kit.startCapture(path.join(__dirname, 'frozen') + '\\', '');
+  await kit.captureShown();
+  // The encoder may still be writing: a file that does not decode yet is waited for.
+  const image = await kit.waitFor(() => {
+    try {
+      return kit.decodePng(fs.readFileSync(temp));
+    } catch (e) {
+      return null;
+    }
+  }, 'the temporary PNG', 30000);
+  // Faults: the file left until the window goes, pixels other than the screen's, the grab's
+  // top byte (0) written as an alpha channel (a transparent picture), another size.
+  assert.strictEqual(snap.isCaptureTracking(), true, 'written while the capture is open');
+  const screen = probe.window('ScreenPattern').rect;
+  assert.deepStrictEqual([image.width, image.height, image.channels], [screen[2] - screen[0], screen[3] - screen[1], 3]);
+  assert.strictEqual(kit.patternMismatch(image, 0, 0), null);
+  kit.key('Escape');
+  await kit.expectOneCall(capture, [false, ''], 'ended by Escape');
+  await kit.captureGone();
 });
 
 test('an empty save folder writes nothing and still fills the clipboard', async () => {

@@ -223,7 +223,7 @@ function decodePng(buffer) {
   for (let i = 0; i < width * height; i++) {
     pixels[i] = (rows[i * channels] << 16) | (rows[i * channels + 1] << 8) | rows[i * channels + 2];
   }
-  return { width, height, pixels };
+  return { width, height, channels, pixels };
 }
 
 // The first pixel of `image` (at screen offset left, top) that differs from the pattern.

@@ -3,6 +3,7 @@
 #include <objbase.h>
 
 #include <memory>
+#include <system_error>
 #include <vector>
 
 #include "base/util/format_text.h"
@@ -74,16 +75,30 @@ bool SaveBitmapAsPng(HBITMAP bitmap, const std::wstring& path) {
 
 bool SaveImageAsPng(const ui::Image& image, const std::wstring& path) {
   // Read only: the encoder reads the pixels; the alpha byte is ignored (the image is opaque).
-  auto* scan0 = reinterpret_cast<BYTE*>(const_cast<uint32_t*>(image.pixels().data()));
+  auto* scan0 = reinterpret_cast<BYTE*>(const_cast<uint32_t*>(image.pixels()));
   Gdiplus::Bitmap bitmap(image.width(), image.height(), image.width() * 4, PixelFormat32bppRGB, scan0);
   return SaveGdiplusBitmap(&bitmap, path);
 }
 
 BackgroundPngWriter::BackgroundPngWriter(std::shared_ptr<const ui::Image> image, std::wstring path)
-    : thread_([image = std::move(image), path = std::move(path)] {
-        if (image) SaveImageAsPng(*image, path);
-      }) {}
+    : image_(std::move(image)), path_(std::move(path)) {}
 
 BackgroundPngWriter::~BackgroundPngWriter() {
+  Start();
   if (thread_.joinable()) thread_.join();
+}
+
+void BackgroundPngWriter::Start() {
+  if (thread_.joinable() || !image_) return;
+  auto write = [image = std::move(image_), path = std::move(path_)] {
+    SaveImageAsPng(*image, path);
+  };
+  try {
+    thread_ = std::thread([write] {
+      SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_BELOW_NORMAL);
+      write();
+    });
+  } catch (const std::system_error&) {
+    write();  // no thread to be had: the file is still written, here
+  }
 }

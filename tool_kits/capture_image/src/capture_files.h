@@ -29,9 +29,11 @@ bool SaveBitmapAsPng(HBITMAP bitmap, const std::wstring& path);
 bool SaveImageAsPng(const ui::Image& image, const std::wstring& path);
 
 // Writes an image as PNG on a thread of its own, so the UI thread does not wait for the
-// encoder (the frozen screen of a 4K display takes most of a second). The image stays alive
-// until the file is written; the writer's owner waits for it when it goes (before GDI+ may
-// shut down). Started and destroyed on the UI thread.
+// encoder (the frozen screen of a 4K display takes most of a second). The writing begins
+// with Start, so its owner can let more urgent work go first (the encoder would share the
+// processor with the first frame); it begins at the latest when the writer goes, which waits
+// for the file (before GDI+ may shut down). The image stays alive until the file is written.
+// The thread runs below normal priority. Made, started and destroyed on the UI thread.
 class BackgroundPngWriter {
  public:
   BackgroundPngWriter(std::shared_ptr<const ui::Image> image, std::wstring path);
@@ -39,6 +41,12 @@ class BackgroundPngWriter {
   BackgroundPngWriter(const BackgroundPngWriter&) = delete;
   BackgroundPngWriter& operator=(const BackgroundPngWriter&) = delete;
 
+  // Begins the writing; once only (later calls do nothing).
+  void Start();
+  bool IsStarted() const { return thread_.joinable(); }
+
  private:
+  std::shared_ptr<const ui::Image> image_;
+  std::wstring path_;
   std::thread thread_;
 };

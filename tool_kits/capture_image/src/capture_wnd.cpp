@@ -15,6 +15,11 @@
 
 namespace {
 
+// How long after the first frame's paint the temporary PNG's writer starts at the earliest:
+// time for the display to take the frame in (a 4K frame under Wine and X takes about 100 ms
+// on two loaded cores) before the encoder competes with it for the processor.
+constexpr UINT kWriterDelayMs = 100;
+
 // Every end of a capture fades the window out over this time before it closes.
 constexpr int kCloseFadeMs = 300;
 
@@ -23,6 +28,9 @@ constexpr int kCloseFadeMs = 300;
 CaptureWindow::CaptureWindow(const std::wstring& save_dir) : save_dir_(save_dir) {
   SetCaptureScale(100);
   SetCloseFade(kCloseFadeMs);
+  // The window will cover the virtual screen: its back buffer's memory is committed while
+  // the layout is built and the screen grabbed, not during the first frame.
+  PrepareBackBuffer({GetSystemMetrics(SM_CXVIRTUALSCREEN), GetSystemMetrics(SM_CYVIRTUALSCREEN)});
 }
 
 CaptureWindow::~CaptureWindow() {
@@ -73,28 +81,36 @@ void CaptureWindow::ReadVirtualScreen() {
 
 bool CaptureWindow::GrabScreen() {
   const int scale = CaptureScale();
-  ScreenGrab grab = ::GrabScreen(screen_left_ * scale / 100, screen_top_ * scale / 100, screen_width_ * scale / 100,
-                                 screen_height_ * scale / 100);
-  if (!grab.bitmap) return false;
-  const uint32_t* grabbed = grab.pixels;
-  grab_bitmap_ = std::move(grab.bitmap);
+  auto grab = std::make_shared<ScreenGrab>(::GrabScreen(screen_left_ * scale / 100, screen_top_ * scale / 100,
+                                                         screen_width_ * scale / 100, screen_height_ * scale / 100));
+  if (!grab->bitmap) return false;
+  grab_bitmap_ = grab;
   if (save_dir_.empty()) return false;  // no file and no background; sends still work
   std::wstring path = TempCaptureFolder(save_dir_);
   if (!nbase::FolderExists(path)) nbase::MakeFolderPath(path);
   path += L"capture.png";
-  // The background's own copy (the grab itself gets the annotations when a capture is sent),
-  // opaque as the screen is.
-  std::vector<uint32_t> pixels(static_cast<size_t>(grab.width) * grab.height);
-  for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = grabbed[i] | 0xFF000000u;
-  std::shared_ptr<ui::Image> screen = ui::Image::FromPixels(grab.width, grab.height, std::move(pixels));
+  // The grab's own pixels, shown as opaque as the screen is (no copy: the grab is never
+  // drawn on; a send draws its annotations on a copy).
+  std::shared_ptr<ui::Image> screen = ui::Image::FromOpaquePixels(grab->width, grab->height, grab->pixels, grab);
   ui::Control* background = LookupControl(L"bg_panel");
   if (!screen || !background) return false;
   // The frozen screen shows from the pixels at hand, under the name of the file that holds
-  // it: the window does not wait for the PNG encoder.
+  // them: the window does not wait for the PNG encoder.
   background->SetBackgroundImage(path, screen);
   background_path_ = path;
-  background_writer_ = std::make_unique<BackgroundPngWriter>(screen, path); 
+  background_writer_ = std::make_unique<BackgroundPngWriter>(screen, path);
   return true;
+}
+
+void CaptureWindow::StartWriterAfterFirstFrame() {
+  if (!background_writer_ || background_writer_->IsStarted() || writer_timer_ || paint_stats().paints == 0) return;
+  // A timer fires only once the thread has nothing else to do: by then the frame has been
+  // handed on to the display.
+  writer_timer_ = StartTimer(Root(), kWriterDelayMs, [this] {
+    StopTimer(writer_timer_);
+    background_writer_->Start();
+  });
+  if (!writer_timer_) background_writer_->Start();
 }
 
 void CaptureWindow::ShowOnTop() {
@@ -105,7 +121,9 @@ void CaptureWindow::ShowOnTop() {
 }
 
 void CaptureWindow::OnWindowGone(HWND hwnd) {
-
+  // The temporary PNG is complete (its writing begun now at the latest) before the capture
+  // reports its end: a caller may look for it then.
+  background_writer_.reset();
   const std::wstring path = result_path_;
   if (CaptureManager::Completion completion = CaptureManager::Instance().EndCapture()) {
     completion(!path.empty(), path);

@@ -35,6 +35,7 @@
 class BackgroundPngWriter;
 class CCaptureEdit;
 class CColorPalette;
+struct ScreenGrab;
 
 class CaptureWindow : public ui::WindowImplBase, public nbase::SupportWeakCallback {
  public:
@@ -68,9 +69,13 @@ class CaptureWindow : public ui::WindowImplBase, public nbase::SupportWeakCallba
   // capture_wnd.cpp
   void ReadVirtualScreen();
   // Copies the virtual screen into grab_bitmap_ and shows it as the background (named by the
-  // temporary PNG, which is written meanwhile on a thread of its own); true when the frozen
-  // screen shows. Without a save folder there is neither file nor background.
+  // temporary PNG, which a thread of its own writes once the first frame is on the screen);
+  // true when the frozen screen shows. Without a save folder there is neither file nor
+  // background.
   bool GrabScreen();
+  // After a paint: once the first frame has reached the display, the temporary PNG's writer
+  // gets the processor it no longer takes from that frame.
+  void StartWriterAfterFirstFrame();
   void ShowOnTop();
 
   // capture_wnd_input.cpp
@@ -117,7 +122,8 @@ class CaptureWindow : public ui::WindowImplBase, public nbase::SupportWeakCallba
   int screen_left_ = 0;
   int screen_top_ = 0;
   POINT last_point_{};
-  nbase::win::ScopedBitmap grab_bitmap_;
+  // The frozen screen (bitmap and pixels), shared with the background image that shows it.
+  std::shared_ptr<const ScreenGrab> grab_bitmap_;
   std::wstring result_path_;
   std::wstring send_info_;
   int toolbar_min_width_ = 180;
@@ -131,5 +137,6 @@ class CaptureWindow : public ui::WindowImplBase, public nbase::SupportWeakCallba
   std::wstring save_dir_;
   std::wstring background_path_;  // the temporary PNG shown as the frozen screen
   std::unique_ptr<BackgroundPngWriter> background_writer_;
+  UINT_PTR writer_timer_ = 0;
   bool usable_ = false;
 };

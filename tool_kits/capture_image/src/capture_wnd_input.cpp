@@ -85,6 +85,11 @@ LRESULT CaptureWindow::RouteWindowMessage(UINT message, WPARAM wparam, LPARAM lp
     case WM_SHOWWINDOW:
       if (wparam == 1) ShowOnTop();
       break;
+    case WM_PAINT: {
+      const LRESULT result = WindowImplBase::RouteWindowMessage(message, wparam, lparam);
+      StartWriterAfterFirstFrame();
+      return result;
+    }
     default:
       break;
   }

@@ -25,7 +25,7 @@ nbase::win::ScopedBitmap CaptureWindow::BuildCrop() {
   const bool scaled = CaptureScale() != 100;
   // A mosaic or blur stroke that cannot be rebuilt leaves no crop: the picture under it is
   // never sent, saved or put on the clipboard in the clear.
-  return CropBitmap(grab_bitmap_.get(), x, y, w, h,
+  return CropBitmap(grab_bitmap_->bitmap.get(), x, y, w, h,
                     [surface, scaled](HDC dc) { return !surface || surface->DrawAll(dc, scaled); });
 }
 
