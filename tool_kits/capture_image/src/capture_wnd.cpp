@@ -84,7 +84,7 @@ bool CaptureWindow::GrabScreen() {
   auto grab = std::make_shared<ScreenGrab>(::GrabScreen(screen_left_ * scale / 100, screen_top_ * scale / 100,
                                                          screen_width_ * scale / 100, screen_height_ * scale / 100));
   if (!grab->bitmap) return false;
-  grab_bitmap_ = grab;
+  screen_grab_ = grab;
   if (save_dir_.empty()) return false;  // no file and no background; sends still work
   std::wstring path = TempCaptureFolder(save_dir_);
   if (!nbase::FolderExists(path)) nbase::MakeFolderPath(path);

@@ -68,7 +68,7 @@ class CaptureWindow : public ui::WindowImplBase, public nbase::SupportWeakCallba
  private:
   // capture_wnd.cpp
   void ReadVirtualScreen();
-  // Copies the virtual screen into grab_bitmap_ and shows it as the background (named by the
+  // Copies the virtual screen into screen_grab_ and shows it as the background (named by the
   // temporary PNG, which a thread of its own writes once the first frame is on the screen);
   // true when the frozen screen shows. Without a save folder there is neither file nor
   // background.
@@ -123,7 +123,7 @@ class CaptureWindow : public ui::WindowImplBase, public nbase::SupportWeakCallba
   int screen_top_ = 0;
   POINT last_point_{};
   // The frozen screen (bitmap and pixels), shared with the background image that shows it.
-  std::shared_ptr<const ScreenGrab> grab_bitmap_;
+  std::shared_ptr<const ScreenGrab> screen_grab_;
   std::wstring result_path_;
   std::wstring send_info_;
   int toolbar_min_width_ = 180;

@@ -13,7 +13,7 @@
 #include "ui_capture_edit.h"
 
 nbase::win::ScopedBitmap CaptureWindow::BuildCrop() {
-  if (!grab_bitmap_ || track_state_ != kTrackSelected) return {};
+  if (!screen_grab_ || track_state_ != kTrackSelected) return {};
   RECT r = ClippedSelection(selection_);
   const RECT client = ClientArea().ToRECT();
   OffsetRect(&r, -client.left, -client.top);
@@ -25,13 +25,13 @@ nbase::win::ScopedBitmap CaptureWindow::BuildCrop() {
   const bool scaled = CaptureScale() != 100;
   // A mosaic or blur stroke that cannot be rebuilt leaves no crop: the picture under it is
   // never sent, saved or put on the clipboard in the clear.
-  return CropBitmap(grab_bitmap_->bitmap.get(), x, y, w, h,
+  return CropBitmap(screen_grab_->bitmap.get(), x, y, w, h,
                     [surface, scaled](HDC dc) { return !surface || surface->DrawAll(dc, scaled); });
 }
 
 bool CaptureWindow::SendCapture() {
   if (current_tool_ == kToolText && capture_edit_) capture_edit_->CommitText();
-  if (!grab_bitmap_ || track_state_ != kTrackSelected) return false;
+  if (!screen_grab_ || track_state_ != kTrackSelected) return false;
   nbase::win::ScopedBitmap crop = BuildCrop();
   if (!crop) return false;
   bool written = false;
@@ -66,7 +66,7 @@ void CaptureWindow::ShowSaveAsDialog() {
 void CaptureWindow::OnSaveAsResult(BOOL ok, const std::wstring& path) {
   if (!ok) return;  // cancelled: the window stays as it was
   if (current_tool_ == kToolText && capture_edit_) capture_edit_->CommitText();
-  if (!grab_bitmap_ || track_state_ != kTrackSelected) return;
+  if (!screen_grab_ || track_state_ != kTrackSelected) return;
   nbase::win::ScopedBitmap crop = BuildCrop();
   if (!crop) return;
   SaveBitmapAsPng(crop.get(), path);
