@@ -1,11 +1,17 @@
 # Tests run under Wine, each in a throw-away prefix, HOME and Xvfb display
-# (scripts/wine-test.sh). Test commands see these variables:
+# (scripts/wine-test.sh). A test's TIMEOUT is its time on a native machine: the environment
+# variable VELMO_TIME_FACTOR (default 1; scripts/test.sh sets it when it emulates 32-bit code)
+# scales it, and every wait of the test helpers, when ctest runs. scripts/wine-test.sh ends
+# the test at that limit itself, with its whole world; ctest's own TIMEOUT is that limit plus
+# VELMO_TEST_GRACE seconds for the clean-up. Test commands see these variables:
 #   VELMO_SOURCE_DIR, VELMO_BUILD_DIR, VELMO_DIST_DIR, VELMO_NODE_EXE, VELMO_ARCH
 #   (i686 or x86_64: the suite), VELMO_TEST_WORK (scratch), VELMO_ARTIFACTS (kept:
 #   screenshots, logs), and PYTHONPATH with tests/lib (the Python helpers).
 # The i686 tree's tests run in 32-bit Wine worlds (Debian's wine), the x86_64 tree's in
 # 64-bit ones (wine64), with the Windows node.exe of the same architecture as the host.
 set(VELMO_TEST_ROOT ${CMAKE_BINARY_DIR}/test-root)
+# Seconds that ctest waits past a test's own limit, while scripts/wine-test.sh ends its world.
+set(VELMO_TEST_GRACE 60)
 set(VELMO_WINE_TEST ${CMAKE_SOURCE_DIR}/scripts/wine-test.sh)
 if(VELMO_ARCH STREQUAL "i686")
   set(VELMO_WINE_ARCH win32)
@@ -32,11 +38,26 @@ function(velmo_test_only_on test arch reason)
   endif()
 endfunction()
 
-# Writes the list of tests that this suite registers but does not run (see above).
+# velmo_test_native_only(<test> <reason>): a test whose result depends on how the machine
+# reports a fault, which the user-mode emulator of 32-bit code reports otherwise. It carries
+# the label "native-only"; scripts/test.sh leaves it out of an emulated suite and prints the
+# reason from ${CMAKE_BINARY_DIR}/native-only.txt.
+function(velmo_test_native_only test reason)
+  set_property(TEST ${test} APPEND PROPERTY LABELS native-only)
+  set_property(GLOBAL APPEND PROPERTY VELMO_NATIVE_ONLY "${test} (native-only): ${reason}")
+endfunction()
+
+# Writes the lists of tests that this suite registers but does not run (see above), and of
+# those that an emulated run leaves out.
 function(velmo_write_suite_notes)
-  get_property(notes GLOBAL PROPERTY VELMO_NOT_IN_THIS_SUITE)
-  list(JOIN notes "\n" text)
-  file(WRITE ${CMAKE_BINARY_DIR}/not-in-this-suite.txt "${text}")
+  foreach(list_and_file VELMO_NOT_IN_THIS_SUITE=not-in-this-suite.txt VELMO_NATIVE_ONLY=native-only.txt)
+    string(REPLACE "=" ";" pair "${list_and_file}")
+    list(GET pair 0 list)
+    list(GET pair 1 file)
+    get_property(notes GLOBAL PROPERTY ${list})
+    list(JOIN notes "\n" text)
+    file(WRITE ${CMAKE_BINARY_DIR}/${file} "${text}")
+  endforeach()
 endfunction()
 
 # Sets <out> to the TIMEOUT and LANG options the calling test function was given (parsed
@@ -59,10 +80,28 @@ function(velmo_add_wine_test name)
   endif()
   add_test(NAME ${name} COMMAND ${VELMO_WINE_TEST} ${name} ${T_COMMAND})
   _velmo_test_env(${name})
+  set_property(TEST ${name} APPEND PROPERTY ENVIRONMENT "VELMO_TEST_TIMEOUT=${T_TIMEOUT}")
   if(T_LANG)
     set_property(TEST ${name} APPEND PROPERTY ENVIRONMENT "VELMO_TEST_LANG=${T_LANG}")
   endif()
-  set_tests_properties(${name} PROPERTIES TIMEOUT ${T_TIMEOUT} LABELS "${T_LABELS}")
+  math(EXPR backstop "${T_TIMEOUT} + ${VELMO_TEST_GRACE}")
+  set_tests_properties(${name} PROPERTIES TIMEOUT ${backstop} LABELS "${T_LABELS}")
+  set_property(GLOBAL APPEND PROPERTY VELMO_TEST_TIME_LIMITS "${name}" "${T_TIMEOUT}")
+endfunction()
+
+# Writes the file that ctest reads after every test is defined (attached by the last
+# directory of the tree: cmake/test_time_limits/), which sets each test's TIMEOUT to its
+# time limit times VELMO_TIME_FACTOR, plus the grace for the clean-up.
+function(velmo_write_test_time_limits file)
+  get_property(limits GLOBAL PROPERTY VELMO_TEST_TIME_LIMITS)
+  set(text "# Generated: each test's TIMEOUT scaled by VELMO_TIME_FACTOR when ctest runs.\n")
+  string(APPEND text "include(${CMAKE_SOURCE_DIR}/cmake/TimeFactor.cmake)\n")
+  string(APPEND text "velmo_time_factor_percent(percent)\n")
+  while(limits)
+    list(POP_FRONT limits name seconds)
+    string(APPEND text "velmo_scaled_timeout(${name} ${seconds} \${percent} ${VELMO_TEST_GRACE})\n")
+  endwhile()
+  file(WRITE ${file} "${text}")
 endfunction()
 
 # velmo_add_gtest(<target> [LABELS ...] [TIMEOUT s]): a GoogleTest program run under Wine.

@@ -27,21 +27,33 @@ if ! dpkg --print-foreign-architectures | grep -qx i386; then
   need_update=1
 fi
 
+# The archives this machine's apt sources name, as "<URI> <suite> <keyring or ->" lines: new
+# suites (source entries, backports) come from the same archives, with the same keys.
+machine_suites() {
+  apt-get indextargets --format '$(REPO_URI) $(RELEASE) $(SOURCESENTRY)' 'Identifier: Packages' 'Target-Of: deb' |
+    sort -u | while read -r uri suite entry; do
+      local file=${entry%:*} n=${entry##*:} keyring
+      case $file in
+        *.sources) keyring=$(awk -v RS= -v n="$n" 'NR == n' "$file" | sed -n 's/^Signed-By: *//p' | head -n 1) ;;
+        *) keyring=$(sed -n "${n}p" "$file" | grep -o 'signed-by=[^] ]*' | cut -d= -f2) ;;
+      esac
+      echo "$uri $suite ${keyring:--}"
+    done
+}
+
+# Writes one deb822 entry: <file> <type> <URI> <suite> <keyring or ->.
+add_entry() {
+  local file=$1 type=$2 uri=$3 suite=$4 keyring=$5
+  printf 'Types: %s\nURIs: %s\nSuites: %s\nComponents: main\n' "$type" "$uri" "$suite" >> "$file"
+  [[ $keyring == - ]] || printf 'Signed-By: %s\n' "$keyring" >> "$file"
+  printf '\n' >> "$file"
+}
+
 # Source entries for `apt-get source` of the C/C++ dependencies we cross-build.
 if ! grep -rqs '^Types:.*deb-src\|^deb-src ' /etc/apt/sources.list /etc/apt/sources.list.d/; then
-  cat > /etc/apt/sources.list.d/velmo-src.sources <<'SRC'
-Types: deb-src
-URIs: http://deb.debian.org/debian
-Suites: bookworm bookworm-updates
-Components: main
-Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
-
-Types: deb-src
-URIs: http://deb.debian.org/debian-security
-Suites: bookworm-security
-Components: main
-Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
-SRC
+  list=/etc/apt/sources.list.d/velmo-src.sources
+  rm -f "$list"
+  while read -r uri suite keyring; do add_entry "$list" deb-src "$uri" "$suite" "$keyring"; done < <(machine_suites)
   need_update=1
 fi
 
@@ -50,6 +62,23 @@ if (( need_update )) || (( ${#missing[@]} )); then
 fi
 if (( ${#missing[@]} )); then
   DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
+fi
+
+# Where the kernel runs 64-bit user code only, 32-bit Wine starts under the user-mode
+# emulator (scripts/emulate-i386.sh). Debian 12's own qemu 7.2 cannot start it ("could not
+# load kernel32.dll"): version 10 comes from the release's backports suite, taken from the
+# archive this machine's sources name for the release. It is installed alone: it Breaks
+# qemu-user-static before 9.1, and its binfmt registrations are not made machine-wide.
+if ! /usr/lib/wine/wine --version >/dev/null 2>&1 && [[ ! -x /usr/libexec/qemu-binfmt/i386-binfmt-P ]]; then
+  codename=$(. /etc/os-release && echo "$VERSION_CODENAME")
+  list=/etc/apt/sources.list.d/velmo-backports.sources
+  if [[ ! -f $list ]]; then
+    read -r uri _ keyring < <(machine_suites | awk -v s="$codename" '$2 == s' | head -n 1) ||
+      { echo "install-packages: no apt source names the $codename archive, so $codename-backports cannot be added" >&2; exit 1; }
+    add_entry "$list" deb "$uri" "$codename-backports" "$keyring"
+    apt-get update -q
+  fi
+  DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends -t "$codename-backports" qemu-user
 fi
 
 # Wine names files in the Unix locale's character set: without a UTF-8 locale of the

@@ -2,14 +2,19 @@
 # Builds everything (scripts/build.sh), then runs every test (unit tests, black-box tests of
 # the programs and JavaScript tests of the addons), each under Wine in a throw-away world.
 # Two suites of the same tests:
-#   x86_64 - the x86_64 build under wine64: runs on every machine;
-#   i686   - the 32-bit build (what ships) under Debian's wine: runs where a 32-bit
-#            Windows program actually starts (found out by starting one).
+#   i686   - the 32-bit build (what ships) under Debian's wine: natively where a 32-bit
+#            Windows program starts (found out by starting one), otherwise under the
+#            user-mode emulator (scripts/emulate-i386.sh) where it can run;
+#   x86_64 - the x86_64 build under wine64: runs on every machine.
+# Under the emulator VELMO_TIME_FACTOR (default 3) scales every test's time limit and the
+# tests' waits, and the tests labelled native-only (their result depends on how the machine
+# reports a fault) are left to native runs, each with its reason in the last lines.
 # A suite that runs and fails fails the whole run (a failed test runs once more first, and
-# is named). The last lines say which suites ran,
-# and why one did not. Extra arguments go to ctest (-L unit, -R <name>).
+# is named). The last lines say which suites ran, how, and why one did not.
+# Extra arguments go to ctest (-L unit, -R <name>).
 # VELMO_ARCHS limits the suites (e.g. VELMO_ARCHS=x86_64); VELMO_REQUIRE_I686=1 fails the
-# run when the i686 suite cannot run. VELMO_JOBS sets how many build jobs and tests run at once.
+# run when the i686 suite cannot run, natively or emulated. VELMO_JOBS sets how many build
+# jobs and tests run at once.
 set -uo pipefail
 repo=$(cd "$(dirname "$0")/.." && pwd)
 source "$repo/scripts/lib/arch-dirs.sh"
@@ -25,13 +30,29 @@ for arch in i686 x86_64; do
   build=$(velmo_build_dir "$arch")
   kind=$(velmo_wine_arch "$arch")
   rm -rf "$build/test-root/run" "$build/test-root/artifacts" "$build/Testing/Temporary/LastTestsFailed.log"
+  # How the suite runs: natively, or (i686 only) under the emulator, with its time factor
+  # and without the native-only tests.
+  how=native
+  detail=""
+  emulation=""
+  runner=()
+  ctest_args=()
   if ! why=$("$repo/scripts/probe-wine.sh" "$build/test-root" "$kind"); then
-    summary+=("$arch suite: not run: this machine cannot start a $kind Windows program: $why")
-    if [[ $arch == x86_64 || -n ${VELMO_REQUIRE_I686:-} ]]; then failed=1; fi
-    continue
+    if [[ $arch == i686 ]] && emulation=$("$repo/scripts/emulate-i386.sh" --check) &&
+       emulation=$("$repo/scripts/emulate-i386.sh" "$repo/scripts/probe-wine.sh" "$build/test-root" "$kind"); then
+      how=emulated
+      detail=", time factor ${VELMO_TIME_FACTOR:-3}"
+      runner=("$repo/scripts/emulate-i386.sh" env "VELMO_TIME_FACTOR=${VELMO_TIME_FACTOR:-3}")
+      ctest_args=(-LE native-only)
+    else
+      summary+=("$arch suite: not run: this machine cannot start a $kind Windows program: $why${emulation:+; under the emulator: $emulation}")
+      if [[ $arch == x86_64 || -n ${VELMO_REQUIRE_I686:-} ]]; then failed=1; fi
+      continue
+    fi
   fi
-  echo "=== $arch suite ($kind, $build)"
-  (cd "$build" && ctest --output-on-failure -j "${VELMO_JOBS:-$(nproc)}" "$@")
+  echo "=== $arch suite ($how$detail; $kind; $build)"
+  started=$SECONDS
+  (cd "$build" && "${runner[@]}" ctest --output-on-failure -j "${VELMO_JOBS:-$(nproc)}" "${ctest_args[@]}" "$@")
   rc=$?
   retried=""
   if (( rc != 0 )) && [[ -s $build/Testing/Temporary/LastTestsFailed.log ]]; then
@@ -40,22 +61,28 @@ for arch in i686 x86_64; do
     # test that fails twice fails the suite.
     retried=$(cut -d: -f2 "$build/Testing/Temporary/LastTestsFailed.log" | paste -sd' ')
     echo "=== $arch suite: running the failed tests once more, one at a time: $retried"
-    (cd "$build" && ctest --output-on-failure --rerun-failed "$@")
+    (cd "$build" && "${runner[@]}" ctest --output-on-failure --rerun-failed "${ctest_args[@]}" "$@")
     rc=$?
   fi
-  not_here=$(grep -c . "$build/not-in-this-suite.txt" 2>/dev/null || true)
+  minutes=$(( (SECONDS - started + 30) / 60 ))
   if (( rc == 0 )); then
-    summary+=("$arch suite: passed ($kind)")
+    summary+=("$arch suite: passed ($how)")
   else
-    summary+=("$arch suite: FAILED (ctest exit $rc; $kind)")
+    summary+=("$arch suite: FAILED ($how; ctest exit $rc)")
     failed=1
   fi
+  summary+=("  $minutes min; $kind Wine worlds$detail")
   if [[ -n $retried ]]; then
     summary+=("  failed on the first run and ran once more: $retried")
   fi
   if [[ -s $build/not-in-this-suite.txt ]]; then
+    not_here=$(grep -c . "$build/not-in-this-suite.txt")
     summary+=("  not run in the $arch suite, by design (${not_here} test(s) meaningful on the other target only):")
     while IFS= read -r line || [[ -n $line ]]; do summary+=("    $line"); done < "$build/not-in-this-suite.txt"
+  fi
+  if [[ $how == emulated && -s $build/native-only.txt ]]; then
+    summary+=("  not run under the emulator (label native-only; they run where 32-bit code starts natively):")
+    while IFS= read -r line || [[ -n $line ]]; do summary+=("    $line"); done < "$build/native-only.txt"
   fi
   summary+=("  artefacts (screenshots, logs): $build/test-root/artifacts")
 done

@@ -72,8 +72,7 @@ def reset_machine():
     for key in (APP_PATHS, UNINSTALL_KEY, PROTOCOL, PROTOCOL_CLASSES):
         winetest.wine(["reg", "delete", key, "/f"])
     winetest.wine(["reg", "delete", RUN, "/v", "redovodu", "/f"])
-    subprocess.run(["wineserver", "-k"], check=False)  # clients left running by a case
-    subprocess.run(["wineserver", "-w"], check=False, timeout=120)
+    winetest.end_programs()  # left running by a case
     drive_c = winetest.PREFIX / "drive_c"
     links = [winetest.host_path(start_menu()) / "Pelaro", winetest.host_path(start_menu()) / "Pelaro.lnk",
              winetest.host_path(public_desktop_link()), winetest.host_path(user_desktop_link())]

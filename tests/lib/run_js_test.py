@@ -3,7 +3,8 @@
 Usage: run_js_test.py <test name> <script.js> [files...]
 
 The host is node.exe copied as velmo.exe (the client's executable name) into a fresh folder
-C:\\velmo_js\\<test name>\\ of the test's prefix, beside the addons and extra files, with no
+C:\\velmo_js\\<test name>\\ of the test's prefix, beside the addons, the extra files and
+time_factor.js (the scale of every wait: VELMO_TIME_FACTOR), with no
 node.exe in the folder, so an addon that imports Node-API from "node.exe" fails to load.
 node.exe under Wine cannot write to a pipe: its stdout and stderr go to files, which are
 printed afterwards and kept in the test's artefacts. The exit code is the script's.
@@ -16,7 +17,10 @@ from pathlib import Path
 
 import winetest
 
-TIMEOUT_S = int(os.environ.get("VELMO_JS_TIMEOUT", "280"))
+# The host gets the test's whole time limit but a margin to report what it printed.
+TIMEOUT_S = winetest.time_limit() - winetest.scaled(20)
+# Beside every script: the time factor that scales the tests' waits.
+TIME_FACTOR_JS = Path(__file__).with_name("time_factor.js")
 
 
 def place(src, folder, name=None):
@@ -34,7 +38,7 @@ def main():
     folder = winetest.host_path(win_dir)
     folder.mkdir(parents=True, exist_ok=True)
     place(winetest.NODE_EXE, folder, "velmo.exe")
-    for f in [script, *files]:
+    for f in [script, TIME_FACTOR_JS, *files]:
         place(f, folder)
     out_path = winetest.ARTIFACTS / "stdout.txt"
     err_path = winetest.ARTIFACTS / "stderr.txt"

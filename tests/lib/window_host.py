@@ -46,7 +46,7 @@ class WindowHost:
 
     def wait_exit(self, timeout=60.0):
         try:
-            self.proc.wait(timeout=timeout)
+            self.proc.wait(timeout=winetest.scaled(timeout))
         except subprocess.TimeoutExpired:
             # What the host last did and what the screen shows, to tell a hang from a slow exit.
             shot = winetest.screenshot(f"host-still-running-{time.monotonic_ns()}")
@@ -58,7 +58,7 @@ class WindowHost:
         if self.proc.poll() is None:
             self.command("quit")
             try:
-                self.proc.wait(timeout=15)
+                self.proc.wait(timeout=winetest.scaled(15))
             except Exception:
                 self.proc.kill()
-                self.proc.wait(timeout=15)
+                self.proc.wait(timeout=winetest.scaled(15))

@@ -7,6 +7,7 @@ paths on drive C: of that prefix; `host_path` maps them back for checks.
 import fcntl
 import os
 import shutil
+import signal
 import subprocess
 import termios
 import threading
@@ -20,6 +21,39 @@ SOURCE = Path(os.environ.get("VELMO_SOURCE_DIR", ""))
 WORK = Path(os.environ.get("VELMO_TEST_WORK", "/tmp"))
 ARTIFACTS = Path(os.environ.get("VELMO_ARTIFACTS", "/tmp"))
 NODE_EXE = Path(os.environ.get("VELMO_NODE_EXE", ""))
+
+
+def _time_factor():
+    text = os.environ.get("VELMO_TIME_FACTOR", "") or "1"
+    try:
+        factor = float(text)
+    except ValueError:
+        factor = 0
+    if factor < 1:
+        raise SystemExit(f"VELMO_TIME_FACTOR must be a number such as 1, 2.5 or 3, not {text!r}")
+    return factor
+
+
+# How much slower programs run here than on a native machine (scripts/test.sh sets it when
+# 32-bit code runs under the emulator). Every wait of the helpers is scaled by it; a test
+# scales its own waits with `scaled` and `pause`.
+TIME_FACTOR = _time_factor()
+
+
+def scaled(seconds):
+    """A wait of `seconds` on a native machine, scaled to this one."""
+    return seconds * TIME_FACTOR
+
+
+def pause(seconds):
+    """Sleeps for a settling time of `seconds` on a native machine, scaled to this one."""
+    time.sleep(scaled(seconds))
+
+
+def time_limit():
+    """The seconds this test has in all (its ctest TIMEOUT, scaled), as scripts/wine-test.sh
+    enforces it."""
+    return scaled(float(os.environ.get("VELMO_TEST_TIMEOUT", "1500")))
 
 
 def host_path(win_path):
@@ -51,7 +85,7 @@ def wine(args, timeout=120, check=False, env=None, cwd=None):
         full_env.update(env)
     with open(out_path, "wb") as out, open(err_path, "wb") as err:
         proc = subprocess.run(["wine", *map(str, args)], stdout=out, stderr=err,
-                              timeout=timeout, env=full_env, cwd=cwd)
+                              timeout=scaled(timeout), env=full_env, cwd=cwd)
     proc.stdout = out_path.read_bytes().decode("utf-8", "replace")
     proc.stderr = err_path.read_bytes().decode("utf-8", "replace")
     if check and proc.returncode != 0:
@@ -122,9 +156,46 @@ class HeldOutput:
         threading.Thread(target=drain, daemon=True).start()
 
 
+# Wine's own processes, which the world's lasting wineserver keeps for its whole life
+# (scripts/wine-test.sh).
+WINE_SERVICES = {"services.exe", "plugplay.exe", "winedevice.exe", "svchost.exe", "rpcss.exe", "explorer.exe"}
+
+
+def windows_programs():
+    """{pid: name} of the Windows programs running in this world, Wine's services aside."""
+    marker = f"VELMO_TEST_WORK={WORK}".encode()
+    found = {}
+    for environ in Path("/proc").glob("[0-9]*/environ"):
+        proc = environ.parent
+        try:
+            if marker not in environ.read_bytes().split(b"\0"):
+                continue
+            loader = os.path.basename(os.readlink(proc / "exe"))
+            name = (proc / "comm").read_text().strip()
+        except OSError:
+            continue  # ended meanwhile
+        # A Windows program runs in Wine's loader, or in the emulator of 32-bit code.
+        windows = (loader.startswith("wine") and not loader.startswith("wineserver")) or loader.startswith("qemu-")
+        if windows and name.lower() not in WINE_SERVICES:
+            found[int(proc.name)] = name
+    return found
+
+
 def wait_idle():
-    """Waits until the prefix's wineserver has no client left (registry flushed)."""
-    subprocess.run(["wineserver", "-w"], timeout=120)
+    """Waits until no Windows program runs in this world any more (Wine's services stay)."""
+    wait_for(lambda: not windows_programs(), timeout=120, interval=0.2, what="the world's programs to end")
+
+
+def end_programs():
+    """Ends every Windows program of this world at once (Wine's services stay)."""
+    def ended():
+        for pid in windows_programs():
+            try:
+                os.kill(pid, signal.SIGKILL)
+            except ProcessLookupError:
+                pass
+        return not windows_programs()
+    wait_for(ended, timeout=60, interval=0.2, what="the world's programs ended")
 
 
 def copy_into_prefix(src, win_dir):
@@ -185,12 +256,14 @@ def xdotool(*args):
 
 def click(x, y):
     xdotool("mousemove", "--sync", x, y)
-    time.sleep(0.1)
+    pause(0.1)
     xdotool("click", "1")
 
 
 def wait_for(predicate, timeout=20.0, interval=0.1, what="condition"):
-    end = time.monotonic() + timeout
+    """Polls `predicate` until it returns something true (returned) or `timeout` seconds
+    (scaled) have passed."""
+    end = time.monotonic() + scaled(timeout)
     while time.monotonic() < end:
         result = predicate()
         if result:
@@ -281,7 +354,7 @@ def hover(rect):
     if f"X={x}\n" in here and f"Y={y}\n" in here:
         return
     xdotool("mousemove", "--sync", x, y)
-    time.sleep(0.05)
+    pause(0.05)
 
 
 def key(*names, window=None):
@@ -291,7 +364,7 @@ def key(*names, window=None):
         hover(window["rect"] if isinstance(window, dict) else window)
     for name in names:
         xdotool("key", "--clearmodifiers", name)
-        time.sleep(0.05)
+        pause(0.05)
 
 
 def x_window(name, timeout=30.0):
@@ -343,7 +416,7 @@ def pixels(png, points):
 def screenshot_when(name, predicate, timeout=10.0):
     """Screenshots until `predicate(png path)` holds (Wine puts window contents on the X
     screen a moment after the program painted them); returns the last screenshot."""
-    end = time.monotonic() + timeout
+    end = time.monotonic() + scaled(timeout)
     while True:
         shot = screenshot(name)
         if predicate(shot) or time.monotonic() > end:

@@ -55,11 +55,11 @@ def run_windowed(exe, args=(), while_up=None):
         if while_up:
             while_up()
         winetest.click_control(form, "closebtn")
-        proc.wait(timeout=120)
+        proc.wait(timeout=winetest.scaled(120))
     finally:
         if proc.poll() is None:
             proc.kill()
-            proc.wait(timeout=60)
+            proc.wait(timeout=winetest.scaled(60))
     return proc.returncode, out.read_bytes().decode("gbk", "replace")
 
 
@@ -176,11 +176,11 @@ class SingleInstance(unittest.TestCase):
                             "already_running", lambda s: winetest.distinct_colours(s, info) > 8)
                         winetest.crop(shot, box["rect"], "already_running_box")
                     close(box)
-                    proc.wait(timeout=60)
+                    proc.wait(timeout=winetest.scaled(60))
                     self.assertEqual(proc.returncode, 0)
         finally:
             (work / "release").touch()
-            holder.wait(timeout=60)
+            holder.wait(timeout=winetest.scaled(60))
         self.assertEqual(holder.returncode, 0)
         # Once the holder is gone, the installer runs normally again: its main window opens.
         self.assertEqual(run_windowed(fresh_setup())[0], 0)

@@ -31,7 +31,7 @@ SEED = 19
 VARIANTS_PER_KIND = int(os.environ.get("VELMO_FUZZ_VARIANTS", "70"))
 KINDS = ("bits", "run", "truncate", "header")
 REPEATS = 60
-TIMEOUT_SECONDS = 600
+TIMEOUT_SECONDS = winetest.scaled(600)
 
 
 def source_files():

@@ -111,7 +111,7 @@ class Run:
         return window
 
     def wait_exit(self, timeout=WAIT):
-        return self.process.wait(timeout=timeout)
+        return self.process.wait(timeout=winetest.scaled(timeout))
 
     def end(self, output=None):
         """After a failed case: lets a held output go and ends the program if it still
@@ -120,7 +120,7 @@ class Run:
             output.release()
         if self.process.poll() is None:
             self.process.kill()
-            self.process.wait(timeout=WAIT)
+            self.process.wait(timeout=winetest.scaled(WAIT))
 
     def classes_seen(self):
         return {w.get("class") for w in winetest.probe_windows(self.probe)}
@@ -238,7 +238,7 @@ class Removal(unittest.TestCase):
         wait_gone(INSTALL_DIR + r"\uninstall.exe")
         self.assertEqual(tree(INSTALL_DIR), ["crashwerk.node"])
         release.write_text("go")
-        holder.wait(timeout=WAIT)
+        holder.wait(timeout=winetest.scaled(WAIT))
 
     def test_removal_window_closed_while_files_are_removed(self):
         # Faults: progress or the registry step reaching the removal window after it went
@@ -261,7 +261,7 @@ class Removal(unittest.TestCase):
 
         winetest.wait_for(lambda: tree(INSTALL_DIR) == ["uninstall.exe"] and world()["shortcuts"] == [],
                           timeout=WAIT, what="files and shortcuts removed")
-        time.sleep(2)  # the removal's last tasks have reached the UI thread by now
+        winetest.pause(2)  # the removal's last tasks have reached the UI thread by now
         self.assertIsNone(run.process.poll(), "the uninstaller ended")
         main = run.window("SetupForm", lambda w: w["hwnd"] == main["hwnd"] and w["enabled"])
         self.assertEqual(world()["keys"], before["keys"], "the registry step ran without its window")
@@ -317,7 +317,7 @@ class WaysOut(unittest.TestCase):
                 run = Run(exe, *args)
                 leave(run)
                 self.assertEqual(run.wait_exit(), 0)
-                time.sleep(2)  # a self-deletion would have run by now
+                winetest.pause(2)  # a self-deletion would have run by now
                 self.assertTrue(winetest.host_path(exe).exists())
                 self.assert_nothing_removed()
 
@@ -365,13 +365,13 @@ class WaysOut(unittest.TestCase):
                     self.assertIsNone(client.poll(), "client ended without consent")
                     self.assertNotIn("CUninstallForm", run.classes_seen())
                     client.kill()
-                    client.wait(timeout=WAIT)
+                    client.wait(timeout=winetest.scaled(WAIT))
                 else:
                     winetest.click_control(prompt, "button_1")
-                    client.wait(timeout=WAIT)
+                    client.wait(timeout=winetest.scaled(WAIT))
                     # Back at the main window; only the next press opens the removal window.
                     main = run.main_window()
-                    time.sleep(1)
+                    winetest.pause(1)
                     self.assertNotIn("CUninstallForm", run.classes_seen())
                     winetest.click_control(main, "btn_uninstall")
                     run.click("CUninstallForm", "btn_cancel")
@@ -396,7 +396,7 @@ class WaysOut(unittest.TestCase):
         self.assertEqual(run.wait_exit(), 0)
         self.assertNotIn("SetupForm", run.classes_seen())
         release.write_text("go")
-        self.assertEqual(holder.wait(timeout=WAIT), 0)
+        self.assertEqual(holder.wait(timeout=winetest.scaled(WAIT)), 0)
 
         # A second uninstaller beside a first one: the box closed by its close button.
         first = Run(exe)

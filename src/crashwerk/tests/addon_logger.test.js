@@ -1,6 +1,6 @@
 // Invariant: InitLog chooses the addon log folder as documented (a given folder, created from
 // the top down when missing; else the "Logger" folder beside the host executable) in both
-// addons, and the crash filter's entries land there, non-ASCII folder names included.
+// addons. (That the crash filter's entries land there is a crash test: crash_dump.test.js.)
 'use strict';
 const test = require('node:test');
 const assert = require('node:assert');
@@ -8,7 +8,7 @@ const fs = require('node:fs');
 const path = require('node:path');
 const crashwerk = require('./crashwerk.node');
 const hostwerk = require('./hostwerk.node');
-const { ACCESS_VIOLATION, runChild, freshFolder, logText } = require('./crash_support.js');
+const { freshFolder } = require('./crash_support.js');
 
 const defaultFolder = path.join(__dirname, 'Logger');
 const resetDefault = () => fs.rmSync(defaultFolder, { recursive: true, force: true });
@@ -48,15 +48,4 @@ test('impossible folders fall back to "Logger" beside the executable', () => {
   // The empty folder is "\", the current drive's root, which exists.
   crashwerk.InitLog('');
   assert.ok(!fs.existsSync(defaultFolder));
-});
-
-test('crash entries land in a non-ASCII folder', () => {
-  // Catches: a UTF-8 folder name handed to the ANSI file functions (folder mangled, log lost).
-  const folder = path.join(__dirname, '日志 ä');
-  fs.rmSync(folder, { recursive: true, force: true });
-  const missing = path.join(__dirname, 'missing-dumps') + path.sep;
-  const run = runChild({ initLog: folder, info: ['a', 'c', 'u', 'm', '1', missing], listen: true, crash: 'js' }, 'utf8-log');
-  assert.strictEqual(run.status, ACCESS_VIOLATION, run.out);
-  assert.ok(fs.statSync(folder).isDirectory());
-  assert.match(logText(folder), /cvlogger\.h:150\] \[.*crash_filter\.cpp - VodIdo::CImDump::WriteDump - 676\] Create dump file failed!/);
 });

@@ -1,7 +1,8 @@
 // Invariant: a crash that nothing handles, on any thread, leaves in the stored dump folder a
 // minidump "PC_<version>_<accid>_<company>_<date>_<time>.dmp" that names the crashing thread,
 // and the crash record "cv_dump.ini" byte for byte as the client reads it; the process ends
-// with the exception's code; failures are logged, and nothing is written where it cannot be.
+// with the exception's code; failures are logged, into a log folder of any name, and nothing
+// is written where it cannot be.
 'use strict';
 const test = require('node:test');
 const assert = require('node:assert');
@@ -105,4 +106,15 @@ test('a writer stuck on a lock the crashed thread holds: the crashed thread writ
   const run = runChild({ info, listen: true, crash: 'heap' }, 'heap');
   assert.strictEqual(run.status, ACCESS_VIOLATION, `exit status, child said: ${run.out}`);
   checkRecord(info, run);
+});
+
+test('crash entries land in a non-ASCII folder', () => {
+  // Catches: a UTF-8 folder name handed to the ANSI file functions (folder mangled, log lost).
+  const folder = path.join(__dirname, '日志 ä');
+  fs.rmSync(folder, { recursive: true, force: true });
+  const missing = path.join(__dirname, 'missing-dumps') + path.sep;
+  const run = runChild({ initLog: folder, info: ['a', 'c', 'u', 'm', '1', missing], listen: true, crash: 'js' }, 'utf8-log');
+  assert.strictEqual(run.status, ACCESS_VIOLATION, run.out);
+  assert.ok(fs.statSync(folder).isDirectory());
+  assert.match(logText(folder), /cvlogger\.h:150\] \[.*crash_filter\.cpp - VodIdo::CImDump::WriteDump - 676\] Create dump file failed!/);
 });

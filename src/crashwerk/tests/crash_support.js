@@ -5,6 +5,7 @@ const fs = require('node:fs');
 const path = require('node:path');
 const assert = require('node:assert');
 const { spawnSync } = require('node:child_process');
+const { scaled } = require('./time_factor.js');
 
 const ACCESS_VIOLATION = 0xC0000005;
 
@@ -15,7 +16,7 @@ function runChild(config, tag) {
   const fd = fs.openSync(outPath, 'w');
   const before = Date.now();
   const result = spawnSync(process.execPath, [path.join(__dirname, 'crash_child.js'), JSON.stringify(config)],
-    { stdio: ['ignore', fd, fd], timeout: 120000, windowsHide: true });
+    { stdio: ['ignore', fd, fd], timeout: scaled(120000), windowsHide: true });
   const after = Date.now();
   fs.closeSync(fd);
   return { status: result.status === null ? null : result.status >>> 0, error: result.error,

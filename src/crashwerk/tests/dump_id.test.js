@@ -8,6 +8,7 @@ const test = require('node:test');
 const assert = require('node:assert');
 const fs = require('node:fs');
 const path = require('node:path');
+const { scaled } = require('./time_factor.js');
 const { spawnSync } = require('node:child_process');
 const crashwerk = require('./crashwerk.node');
 const { MinidumpBuilder, stack, hashText, identifier, hex8, MODULE_LIST, MEMORY_LIST, EXCEPTION } =
@@ -250,7 +251,7 @@ test('many modules holding every frame: one module name read per frame', () => {
     `require(${JSON.stringify(path.join(__dirname, 'crashwerk.node'))}).getImDumpInstance()` +
     `.getDumpFileId(${JSON.stringify(file)})))`;
   fs.rmSync(out, { force: true });
-  const child = spawnSync(process.execPath, ['-e', script], { stdio: 'ignore', timeout: 60000 });
+  const child = spawnSync(process.execPath, ['-e', script], { stdio: 'ignore', timeout: scaled(60000) });
   assert.strictEqual(child.status, 0, `analysis ended with ${child.status} ${child.error || ''}`);
   const texts = [APP.base + 0x50, ...links.map(([, , ret]) => ret)]
     .map((address) => `deep.dll[${hex8(address + 0x10000)}]`);

@@ -6,6 +6,7 @@ const test = require('node:test');
 const assert = require('node:assert');
 const fs = require('node:fs');
 const path = require('node:path');
+const { scaled } = require('./time_factor.js');
 const { spawnSync } = require('node:child_process');
 const hostwerk = require('./hostwerk.node');
 const { reg: regExe, regAdd, regQuery, keyExists } = require('./reg_support.js');
@@ -185,7 +186,7 @@ test('DNS domain: its name in UTF-8 through the ANSI code page, else empty', () 
     for (const [answer, expected] of cases) {
       fs.rmSync(out, { force: true });
       const env = { ...process.env, VELMO_TEST_DOMAIN: answer };
-      const r = spawnSync(process.execPath, ['-e', script], { env, stdio: 'ignore', timeout: 60000 });
+      const r = spawnSync(process.execPath, ['-e', script], { env, stdio: 'ignore', timeout: scaled(60000) });
       assert.strictEqual(r.status, 0, `${answer}: status ${r.status}`);
       assert.strictEqual(JSON.parse(fs.readFileSync(out, 'utf8')), expected, answer);
     }

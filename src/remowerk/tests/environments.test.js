@@ -8,7 +8,7 @@ const test = require('node:test');
 const assert = require('node:assert');
 const { Worker } = require('node:worker_threads');
 const {
-  remowerk: rw, probe, takeCalls, sleep, until,
+  remowerk: rw, probe, takeCalls, sleep, scaled, until,
 } = require('./testkit.js');
 
 const CLIENT = 1;
@@ -54,7 +54,7 @@ const REGISTERING = PRELUDE + `
 function runWorker(source, workerData = {}) {
   const worker = new Worker(source, { eval: true, workerData: { dir: __dirname, ...workerData } });
   return new Promise((resolve, reject) => {
-    const timer = setTimeout(() => reject(new Error('no message from the worker')), 20000);
+    const timer = setTimeout(() => reject(new Error('no message from the worker')), scaled(20000));
     worker.once('message', (message) => { clearTimeout(timer); resolve({ worker, message }); });
     worker.once('error', reject);
     worker.once('exit', (code) => reject(new Error(`worker ended with ${code} before its message`)));

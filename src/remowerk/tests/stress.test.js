@@ -8,7 +8,7 @@ const test = require('node:test');
 const assert = require('node:assert');
 const v8 = require('node:v8');
 const vm = require('node:vm');
-const { remowerk: rw, probe, takeCalls, sleep, until } = require('./testkit.js');
+const { remowerk: rw, probe, takeCalls, sleep, scaled, until } = require('./testkit.js');
 
 v8.setFlagsFromString('--expose-gc');
 const gc = vm.runInNewContext('gc');
@@ -62,7 +62,7 @@ async function settledMemory() {
 const mb = (bytes) => `${(bytes / 1048576).toFixed(2)} MB`;
 
 test('1,000,000 events from 8 threads: none lost, in order, none after uninitialize, memory back',
-  { timeout: 600000 }, async () => {
+  { timeout: scaled(600000) }, async () => {
     assert.strictEqual(rw.initialize(), true);
     // A first flood of the same size brings the heaps to their working size.
     const warmUp = makeTargets();
@@ -105,7 +105,7 @@ test('1,000,000 events from 8 threads: none lost, in order, none after uninitial
   });
 
 test('many vendor calls, some carrying megabytes, leave the stand-in\'s record bounded',
-  { timeout: 600000 }, async () => {
+  { timeout: scaled(600000) }, async () => {
     // Catches: a record that keeps every call with all its arguments (here over 100 MB),
     // which a memory figure of a long run would count as the addon's.
     assert.strictEqual(rw.initialize(), true);

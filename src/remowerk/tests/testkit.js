@@ -47,11 +47,11 @@ function windowBuffer(value) {
 }
 
 const tick = () => new Promise((resolve) => setImmediate(resolve));
-const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+const { scaled, sleep } = require('./time_factor.js');
 
-// Waits until condition() holds, letting the event loop run; fails after timeoutMs.
+// Waits until condition() holds, letting the event loop run; fails after timeoutMs (scaled).
 async function until(condition, what, timeoutMs = 20000) {
-  const end = Date.now() + timeoutMs;
+  const end = Date.now() + scaled(timeoutMs);
   while (!condition()) {
     if (Date.now() > end) assert.fail(`timed out waiting for ${what}`);
     await sleep(2);
@@ -67,12 +67,12 @@ function runChild(name, source) {
   fs.writeFileSync(script, source);
   const fd = fs.openSync(out, 'w');
   const child = childProcess.spawnSync(process.execPath, [script],
-    { cwd: __dirname, stdio: ['ignore', fd, fd], timeout: 60000 });
+    { cwd: __dirname, stdio: ['ignore', fd, fd], timeout: scaled(60000) });
   fs.closeSync(fd);
   return { status: child.status, output: fs.readFileSync(out, 'utf8') };
 }
 
 module.exports = {
   remowerk, probe, takeCalls, oneCall, refused, hex, windowValue, windowBuffer, tick, sleep,
-  until, runChild,
+  scaled, until, runChild,
 };

@@ -68,7 +68,7 @@ function startWorker(source, name) {
     resolve(code);
   }));
   const next = async () => {
-    const end = Date.now() + 20000;
+    const end = Date.now() + kit.scaled(20000);
     while (messages.length === 0) {
       if (ended) throw new Error(`the worker ${name} ${ended} before its message`);
       if (Date.now() > end) throw new Error(`no message from the worker ${name}`);

@@ -29,10 +29,10 @@ if (!fs.existsSync(THEMES)) {
   fs.cpSync(path.join(dist, 'lang'), LANG, { recursive: true });
 }
 
-const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+const { scaled, sleep } = require('./time_factor.js');
 
 async function waitFor(predicate, what, timeoutMs = 20000) {
-  const end = Date.now() + timeoutMs;
+  const end = Date.now() + scaled(timeoutMs);
   for (;;) {
     const value = predicate();
     if (value) return value;
@@ -57,9 +57,9 @@ function shellQuote(a) {
 function unixShell(command, what) {
   const done = `${WORK}/xdo-${process.pid}-${++gestures}`;
   const result = childProcess.spawnSync('C:\\windows\\system32\\start.exe',
-    ['/unix', '/bin/sh', '-c', `${command}; echo $? > '${done}'`], { timeout: 60000, windowsHide: true });
+    ['/unix', '/bin/sh', '-c', `${command}; echo $? > '${done}'`], { timeout: scaled(60000), windowsHide: true });
   assert.strictEqual(result.status, 0, `start ${what}`);
-  const end = Date.now() + 30000;
+  const end = Date.now() + scaled(30000);
   const doneWindows = windowsPath(done);
   while (!fs.existsSync(doneWindows)) {
     if (Date.now() > end) throw new Error(`${what} did not end`);
@@ -239,7 +239,7 @@ function patternMismatch(image, left, top) {
 }
 
 module.exports = {
-  snap, probe, THEMES, LANG, PROBE_DIR, sleep, waitFor, xdo, screenshot, drag, doubleClick, click, key, startPattern,
+  snap, probe, THEMES, LANG, PROBE_DIR, sleep, scaled, waitFor, xdo, screenshot, drag, doubleClick, click, key, startPattern,
   patternShown, patternAt, probeWindow, control, centre, startCapture, captureShown, captureGone, decodePng,
   patternMismatch,
 };

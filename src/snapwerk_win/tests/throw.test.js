@@ -7,12 +7,13 @@ const assert = require('node:assert');
 const childProcess = require('node:child_process');
 const fs = require('node:fs');
 const path = require('node:path');
+const { scaled } = require('./time_factor.js');
 
 test('a throwing callback reaches uncaughtException and the next capture works', () => {
   const report = path.join(__dirname, 'throw-report.txt');
   const output = fs.openSync(path.join(__dirname, 'throw-child.out.txt'), 'w');
   const result = childProcess.spawnSync(process.execPath, [path.join(__dirname, 'throw_child.js'), report],
-    { stdio: ['ignore', output, output], timeout: 200000, env: process.env });
+    { stdio: ['ignore', output, output], timeout: scaled(200000), env: process.env });
   fs.closeSync(output);
   const lines = fs.existsSync(report) ? fs.readFileSync(report, 'utf8').trim().split('\n') : [];
   // Faults: the exception swallowed (no 'uncaught' line) or ending the host, the bridge

@@ -127,7 +127,7 @@ class Setup:
         return [w for w in winetest.probe_windows(self.probe) if w.get("class") == "MsgForm" and w.get("alive")]
 
     def wait_exit(self, timeout=SLOW):
-        self.proc.wait(timeout=timeout)
+        self.proc.wait(timeout=winetest.scaled(timeout))
         return self.proc.returncode
 
     def log(self):
@@ -140,7 +140,7 @@ class Setup:
     def close(self):
         if self.proc.poll() is None:
             self.proc.kill()
-            self.proc.wait(timeout=60)
+            self.proc.wait(timeout=winetest.scaled(60))
 
 
 class WindowTest(InstallationChecks, unittest.TestCase):
@@ -210,7 +210,7 @@ class Install(WindowTest):
         dialog = open_folder_dialog(setup)
         press_in(dialog, "Escape")
         wait_x_window_gone(dialog)
-        time.sleep(0.5)  # a cancelled dialog posts its (ignored) result
+        winetest.pause(0.5)  # a cancelled dialog posts its (ignored) result
         self.assertEqual(setup.control("edit_path")["text"], long_text)
         self.assertIsNone(setup.proc.poll())
 
@@ -235,7 +235,7 @@ class FolderChecks(WindowTest):
                 setup.type_folder(text)
                 setup.wait_control("setup", lambda c: not c["enabled"], "Install disabled")
                 setup.click("setup")
-        time.sleep(1.0)  # a click that went through would create the folder at once
+        winetest.pause(1.0)  # a click that went through would create the folder at once
         self.assertEqual(setup.shown_page(), "page_install_init")
         self.assertEqual(setup.live_boxes(), [])
         drive_c = winetest.PREFIX / "drive_c"
@@ -349,7 +349,7 @@ class DuringInstall(WindowTest):
         winetest.click_control(form, "closebtn")
         winetest.key("Escape", window=form)
         winetest.key("alt+F4", window=form)
-        time.sleep(0.5)
+        winetest.pause(0.5)
         self.assertIsNone(setup.proc.poll(), "the installer ended during the install")
         self.assertEqual(setup.shown_page(), "page_installing",
                          "the install ended before the close attempts; make the payload bigger")
@@ -370,7 +370,7 @@ class DuringInstall(WindowTest):
         if shown_for > 6:
             self.assertGreaterEqual(advances, 1, slides)
         last_slide = setup.control("image_list")["page"]
-        time.sleep(6)
+        winetest.pause(6)
         self.assertEqual(setup.control("image_list")["page"], last_slide, "the slideshow goes on")
 
         # On the completed page the window closes at once (so the keys above did reach it).
@@ -394,7 +394,7 @@ class DuringInstall(WindowTest):
 
         setup.click("closebtn")
         stop = setup.box("是否终止安装？")
-        time.sleep(1.0)
+        winetest.pause(1.0)
         self.assertEqual(len(setup.live_boxes()), 1, "one close, one prompt")
         setup.answer(stop, "button_2")  # 继续安装
         self.assertIsNone(setup.proc.poll())

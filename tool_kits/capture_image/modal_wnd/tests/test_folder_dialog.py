@@ -26,7 +26,7 @@ class FolderDialog(unittest.TestCase):
         # The dialog takes keys once it has drawn its folder tree.
         winetest.wait_for(lambda: winetest.distinct_colours(winetest.screenshot("dialog", winetest.WORK), rect) > 20,
                           interval=0.2, what="folder tree drawn")
-        time.sleep(0.5)
+        winetest.pause(0.5)
         return rect
 
     def runners(self):
