@@ -46,7 +46,7 @@ class Host:
     def close(self):
         if self.proc.poll() is None:
             self.proc.kill()
-        self.proc.wait(timeout=30)
+        self.proc.wait(timeout=winetest.scaled(30))
 
 
 class KitWindow(unittest.TestCase):
@@ -61,6 +61,8 @@ class KitWindow(unittest.TestCase):
         winetest.type_text("abc")
         winetest.key("BackSpace")
         h.wait_control("edit_main", lambda c: c["text"] == "ab", "typed text")
+        # The probe may show the text before the host has written the last event.
+        winetest.wait_for(lambda: h.lines().count("event 32 edit_main") >= 4, what="four text changes")
         self.assertEqual(h.lines().count("event 32 edit_main"), 4)
 
         # Fault: SetLabelText / ReadEditText not wired, or the click not raised once.
@@ -143,7 +145,7 @@ class KitWindow(unittest.TestCase):
         h = self.host
         # Faults: the built-in close button not closing, or the root handler running first.
         h.click("closebtn")
-        h.proc.wait(timeout=30)
+        h.proc.wait(timeout=winetest.scaled(30))
         lines = h.lines()
         self.assertEqual(h.proc.returncode, 0)
         self.assertIn("close 1", lines)
@@ -210,7 +212,7 @@ class PlainWindow(unittest.TestCase):
         h.click("check")
         h.wait_control("check", lambda c: c["selected"], "checked")
         winetest.key("Escape", window=h.refresh())
-        h.proc.wait(timeout=30)
+        h.proc.wait(timeout=winetest.scaled(30))
         self.assertIn("close 1", h.lines())
 
 
