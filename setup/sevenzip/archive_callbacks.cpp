@@ -16,6 +16,10 @@ namespace {
 // The DllExports of the engine define these as UInt32 enumerations.
 constexpr Int32 kAskExtract = NArchive::NExtract::NAskMode::kExtract;
 
+// The result of an item whose folder cannot be made: the system code
+// ERROR_CREATE_FAILED, as a plain number (not an HRESULT), as callers know it.
+constexpr HRESULT kFolderNotCreated = ERROR_CREATE_FAILED;
+
 // 7-Zip marks attributes that carry a Unix mode in their high 16 bits with this bit;
 // such high bits mean nothing to Windows (they would land on unrelated attribute flags).
 constexpr DWORD kUnixModeExtension = 0x8000;
@@ -61,22 +65,20 @@ HRESULT PasswordAsBstr(const PasswordInfo& password, BSTR* out) {
 HRESULT ReadItemPath(IInArchive* archive, UInt32 index, std::wstring& relative_path) {
   ScopedPropVariant path;
   RINOK(archive->GetProperty(index, kpidPath, &path));
-  if ((*path).vt == VT_EMPTY)
-    relative_path = kEmptyPathAlias;
-  else if ((*path).vt == VT_BSTR)
-    relative_path = (*path).bstrVal ? (*path).bstrVal : L"";
-  else
-    return E_FAIL;
+  if ((*path).vt != VT_EMPTY && (*path).vt != VT_BSTR) return E_FAIL;
+  // An empty name is no name: 7-Zip writes one for an item read from standard input.
+  const bool has_text = (*path).vt == VT_BSTR && (*path).bstrVal && *(*path).bstrVal;
+  relative_path = has_text ? (*path).bstrVal : kEmptyPathAlias;
   return S_OK;
 }
 
-HRESULT ReadItemIsFolder(IInArchive* archive, UInt32 index, bool& is_folder) {
+HRESULT ReadItemFlag(IInArchive* archive, UInt32 index, PROPID id, bool& flag) {
   ScopedPropVariant value;
-  RINOK(archive->GetProperty(index, kpidIsDir, &value));
+  RINOK(archive->GetProperty(index, id, &value));
   if ((*value).vt == VT_EMPTY)
-    is_folder = false;
+    flag = false;
   else if ((*value).vt == VT_BOOL)
-    is_folder = (*value).boolVal != VARIANT_FALSE;
+    flag = (*value).boolVal != VARIANT_FALSE;
   else
     return E_FAIL;
   return S_OK;
@@ -188,7 +190,8 @@ HRESULT ArchiveExtractCallback::ReadItemProperties(UInt32 index) {
       return E_FAIL;
     }
   }
-  RINOK(ReadItemIsFolder(archive_.Get(), index, is_folder_));
+  RINOK(ReadItemFlag(archive_.Get(), index, kpidIsDir, is_folder_));
+  RINOK(ReadItemFlag(archive_.Get(), index, kpidIsAnti, is_anti_));
   struct TimeProperty {
     PROPID id;
     bool* has;
@@ -211,6 +214,7 @@ HRESULT ArchiveExtractCallback::ReadItemProperties(UInt32 index) {
   {
     ScopedPropVariant value;
     RINOK(archive_->GetProperty(index, kpidSize, &value));
+    has_item_size_ = (*value).vt != VT_EMPTY;
     switch ((*value).vt) {
       case VT_EMPTY:
         break;  // keeps the previous size
@@ -239,6 +243,7 @@ STDMETHODIMP ArchiveExtractCallback::GetStream(UInt32 index, ISequentialOutStrea
   *out_stream = nullptr;
   // After a failure nothing more is written; the engine decodes the rest unwritten.
   if (Failed()) return S_OK;
+  placement_ = Placement::None;
   try {
     {
       const HRESULT hr = ReadItemPath(archive_.Get(), index, relative_path_);
@@ -254,6 +259,11 @@ STDMETHODIMP ArchiveExtractCallback::GetStream(UInt32 index, ISequentialOutStrea
       wprintf(L"获取数据失败\n");
       return Refuse(hr);
     }
+    if (is_anti_) {
+      wprintf(L"AntiItem:%ls\n", relative_path_.c_str());
+      placement_ = Placement::AntiItem;
+      return S_OK;
+    }
     // An item must never be written outside the destination folder.
     if (!IsSafeRelativePath(relative_path_)) {
       wprintf(L"UnsafePath:%ls\n", relative_path_.c_str());
@@ -264,11 +274,7 @@ STDMETHODIMP ArchiveExtractCallback::GetStream(UInt32 index, ISequentialOutStrea
       target_path_ = AppendPath(destination_folder_, relative_path_);
     }
 
-    if (is_folder_) {
-      wprintf(L"DirBegin:%ls\n", target_path_.c_str());
-      CreateDirectoryTree(target_path_);
-      return S_OK;
-    }
+    if (is_folder_) return CreateFolderItem();
     if (callback_) {
       std::lock_guard<std::mutex> lock(callback_lock_);
       if (!callback_->OnBeforeItem(destination_folder_, relative_path_)) return Refuse(E_FAIL);
@@ -282,6 +288,16 @@ STDMETHODIMP ArchiveExtractCallback::GetStream(UInt32 index, ISequentialOutStrea
   }
 }
 
+HRESULT ArchiveExtractCallback::CreateFolderItem() {
+  wprintf(L"DirBegin:%ls\n", target_path_.c_str());
+  if (!CreateDirectoryTree(target_path_)) {
+    wprintf(L"创建目录失败:%ls\n", target_path_.c_str());
+    return Refuse(kFolderNotCreated);
+  }
+  placement_ = Placement::Placed;
+  return S_OK;
+}
+
 HRESULT ArchiveExtractCallback::OpenItemStream(ISequentialOutStream** out_stream) {
   wprintf(L"FileBegin:%ls\n", target_path_.c_str());
   if (overwrite_ == OverwriteMode::Replace && PathExists(target_path_) &&
@@ -292,7 +308,7 @@ HRESULT ArchiveExtractCallback::OpenItemStream(ISequentialOutStream** out_stream
   const std::wstring parent = ParentPath(target_path_);
   if (!CreateDirectoryTree(parent)) {
     wprintf(L"创建目录失败:%ls\n", parent.c_str());
-    return Refuse(1631);
+    return Refuse(kFolderNotCreated);
   }
   ComPtr<IStream> file = CreateWriteStream(target_path_);
   if (!file) {
@@ -310,7 +326,15 @@ HRESULT ArchiveExtractCallback::OpenItemStream(ISequentialOutStream** out_stream
   // The engine releases this reference when the item is written; the file stays open
   // until then.
   *out_stream = wrapper.Detach();
+  placement_ = Placement::Placed;
   return S_OK;
+}
+
+void ArchiveExtractCallback::RecordPlacedItem() {
+  if (is_folder_)
+    written_.AddFolder(target_path_);
+  else
+    written_.AddFile(target_path_, has_item_size_ ? &item_size_ : nullptr);
 }
 
 void ArchiveExtractCallback::ApplyTimesAndAttributes() {
@@ -337,6 +361,7 @@ STDMETHODIMP ArchiveExtractCallback::SetOperationResult(Int32 operation_result) 
       wprintf(L"FileError:%ls (%d)\n", target_path_.c_str(), static_cast<int>(operation_result));
       return Refuse(ItemResultAsFailure(operation_result));
     }
+    if (placement_ == Placement::AntiItem) return S_OK;
     if (target_path_.empty()) {
       wprintf(L"AllDone\n");
       if (callback_) {
@@ -346,6 +371,7 @@ STDMETHODIMP ArchiveExtractCallback::SetOperationResult(Int32 operation_result) 
       return S_OK;
     }
     ApplyTimesAndAttributes();
+    if (placement_ == Placement::Placed) RecordPlacedItem();
     wprintf(L"FileDone:%ls\n", target_path_.c_str());
     if (callback_) {
       std::lock_guard<std::mutex> lock(callback_lock_);

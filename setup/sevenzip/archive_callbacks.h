@@ -6,6 +6,11 @@
 // SetRatioInfo) may come from other threads at the same moment. Calls into the user's
 // ProgressCallback are therefore serialised by a lock of the extract callback.
 //
+// Anti-items (deletion markers of a differential archive) are skipped, as 7-Zip's own
+// extraction skips them: nothing is written or deleted for them and they are not
+// reported as written. Every item that is placed is recorded (Written()), so that the
+// extractor can check afterwards that it is still on disk.
+//
 // A failure met while the engine decodes (an item that did not decode correctly, one
 // that cannot be written, a callback that says stop) never goes back to the engine as
 // an error: its multithreaded decoders would have to unwind with coder threads still
@@ -22,6 +27,7 @@
 #include "setup/sevenzip/com_ptr.h"
 #include "setup/sevenzip/engine_interfaces.h"
 #include "setup/sevenzip/progress_callback.h"
+#include "setup/sevenzip/written_items.h"
 
 namespace SevenZip {
 namespace intl {
@@ -30,12 +36,13 @@ namespace intl {
 extern const wchar_t kEmptyPathAlias[];
 
 // An item's relative path as the extraction uses it: the text of its path property, or
-// the alias when it has none. E_FAIL for a path property of another type; the
-// handler's code when it cannot be read.
+// the alias when it has none or an empty one. E_FAIL for a path property of another
+// type; the handler's code when it cannot be read.
 HRESULT ReadItemPath(IInArchive* archive, UInt32 index, std::wstring& relative_path);
 
-// Whether an item is a folder (false when the handler does not say).
-HRESULT ReadItemIsFolder(IInArchive* archive, UInt32 index, bool& is_folder);
+// A yes/no property of an item, such as kpidIsDir (a folder) or kpidIsAnti (a deletion
+// marker of a differential archive); false when the handler does not say.
+HRESULT ReadItemFlag(IInArchive* archive, UInt32 index, PROPID id, bool& flag);
 
 class ArchiveOpenCallback final : public IArchiveOpenCallback, public ICryptoGetTextPassword {
  public:
@@ -71,6 +78,9 @@ class ArchiveExtractCallback final : public IArchiveExtractCallback,
   // milder code for the whole extraction, or none; this one is the cause.
   HRESULT FirstFailure() const { return first_failure_.load(); }
 
+  // The items placed on disk so far; read once the engine's Extract has returned.
+  const WrittenItems& Written() const { return written_; }
+
   STDMETHOD(QueryInterface)(REFIID iid, void** object) noexcept override;
   SEVENZIP_REFCOUNTED_METHODS
 
@@ -96,6 +106,8 @@ class ArchiveExtractCallback final : public IArchiveExtractCallback,
   HRESULT ReadItemProperties(UInt32 index);
   HRESULT OpenItemStream(ISequentialOutStream** out_stream);
   void ApplyTimesAndAttributes();
+  HRESULT CreateFolderItem();
+  void RecordPlacedItem();
   // Records `code` as the failure unless one came first; the engine is told S_OK.
   HRESULT Refuse(HRESULT code);
   bool Failed() const { return first_failure_.load() != S_OK; }
@@ -108,6 +120,10 @@ class ArchiveExtractCallback final : public IArchiveExtractCallback,
   std::wstring relative_path_;
   std::wstring target_path_;
   bool is_folder_ = false;
+  bool is_anti_ = false;
+  // What GetStream did with the current item, for the SetOperationResult after it.
+  enum class Placement { None, Placed, AntiItem };
+  Placement placement_ = Placement::None;
   bool has_attributes_ = false;
   DWORD attributes_ = 0;
   bool has_modification_time_ = false;
@@ -117,12 +133,14 @@ class ArchiveExtractCallback final : public IArchiveExtractCallback,
   bool has_creation_time_ = false;
   FILETIME creation_time_ = {};
   UInt64 item_size_ = 0;
+  bool has_item_size_ = false;  // the current item has a size property of its own
   OverwriteMode overwrite_;
   ProgressCallback* callback_;
 
   std::mutex callback_lock_;  // one call into `callback_` at a time
   UInt64 last_written_reported_ = 0;  // guarded by callback_lock_
   std::atomic<HRESULT> first_failure_{S_OK};
+  WrittenItems written_;
 };
 
 }  // namespace intl

@@ -1,11 +1,11 @@
 #include "setup/sevenzip/file_helpers.h"
 
 #include <shellapi.h>
-#include <shlobj.h>
 #include <shlwapi.h>
 
 #include <cwctype>
-#include <vector>
+
+#include "base/util/file_util.h"
 
 namespace SevenZip {
 namespace intl {
@@ -48,10 +48,7 @@ std::wstring ParentPath(const std::wstring& path) {
   return path.substr(0, last + 1);
 }
 
-bool CreateDirectoryTree(const std::wstring& path) {
-  const int rc = SHCreateDirectoryExW(nullptr, path.c_str(), nullptr);
-  return rc == ERROR_SUCCESS || rc == ERROR_ALREADY_EXISTS;
-}
+bool CreateDirectoryTree(const std::wstring& path) { return nbase::MakeFolderPath(path); }
 
 bool PathExists(const std::wstring& path) {
   return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;

@@ -22,8 +22,9 @@ std::wstring AppendPath(const std::wstring& folder, const std::wstring& relative
 // Up to and including the later of the last "\" and the last "/"; empty without one.
 std::wstring ParentPath(const std::wstring& path);
 
-// Creates the folder with every missing parent; true when it exists afterwards
-// (created now or already there).
+// Creates the folder with every missing parent, from the deepest one that exists down;
+// true when it is a folder afterwards (created now or already there), false when a
+// level cannot be made (a name Windows refuses, a file in the way).
 bool CreateDirectoryTree(const std::wstring& path);
 
 bool PathExists(const std::wstring& path);

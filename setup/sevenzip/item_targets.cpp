@@ -15,6 +15,24 @@ void AppendComponent(std::wstring& key, std::wstring component) {
   key += component;
 }
 
+bool IsSurrogate(wchar_t c) { return c >= 0xD800 && c <= 0xDFFF; }
+
+// Upper-cases `text` in place as NTFS compares names: by its case table, which covers
+// U+0000-U+FFFF only. A character outside it (a surrogate pair) keeps its case: the file
+// system holds U+10428 and U+10400 apart, although the locale maps one to the other.
+void UpperCaseAsFileSystem(std::wstring& text) {
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = start;
+    while (end < text.size() && !IsSurrogate(text[end])) ++end;
+    if (end > start)
+      LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_UPPERCASE, &text[start], static_cast<int>(end - start),
+                    &text[start], static_cast<int>(end - start), nullptr, nullptr, 0);
+    start = end;
+    while (start < text.size() && IsSurrogate(text[start])) ++start;
+  }
+}
+
 }  // namespace
 
 std::wstring TargetKey(const std::wstring& relative_path) {
@@ -27,10 +45,8 @@ std::wstring TargetKey(const std::wstring& relative_path) {
     start = end + 1;
   }
   // NTFS compares names by upper-casing them; the invariant mapping is what it uses
-  // for every character that has a case.
-  if (!key.empty())
-    LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_UPPERCASE, key.data(), static_cast<int>(key.size()),
-                  key.data(), static_cast<int>(key.size()), nullptr, nullptr, 0);
+  // for every character of its table that has a case.
+  UpperCaseAsFileSystem(key);
   return key;
 }
 
@@ -45,8 +61,9 @@ bool ItemTargets::Add(const std::wstring& relative_path, bool is_folder) {
   const Kind kind = is_folder ? Kind::Folder : Kind::File;
   const auto placed = targets_.emplace(key, kind);
   if (placed.second) return true;
-  // A folder item for a folder that earlier items only implied is the same folder.
-  if (kind == Kind::Folder && placed.first->second == Kind::ImpliedFolder) {
+  // Folder items of one folder (a name given twice, or in two cases) make that one
+  // folder, as do items that only implied it: nothing overwrites anything.
+  if (kind == Kind::Folder && placed.first->second != Kind::File) {
     placed.first->second = Kind::Folder;
     return true;
   }

@@ -83,6 +83,7 @@ std::wstring OpenedArchiveProblem(IInArchive* handler, intl::InStreamWrapper* in
 
 // Refuses, before anything is written, an item that would leave the folder and items
 // that would land on one target (each would replace or delete the one before it).
+// Anti-items are never written and have no target.
 HRESULT CheckItemTargets(IInArchive* handler) {
   UInt32 count = 0;
   RINOK(handler->GetNumberOfItems(&count));
@@ -90,8 +91,11 @@ HRESULT CheckItemTargets(IInArchive* handler) {
   for (UInt32 index = 0; index < count; ++index) {
     std::wstring path;
     bool is_folder = false;
+    bool is_anti = false;
+    RINOK(intl::ReadItemFlag(handler, index, kpidIsAnti, is_anti));
+    if (is_anti) continue;
     RINOK(intl::ReadItemPath(handler, index, path));
-    RINOK(intl::ReadItemIsFolder(handler, index, is_folder));
+    RINOK(intl::ReadItemFlag(handler, index, kpidIsDir, is_folder));
     if (!intl::IsSafeRelativePath(path)) {
       wprintf(L"UnsafePath:%ls\n", path.c_str());
       return HRESULT_FROM_WIN32(ERROR_BAD_PATHNAME);
@@ -187,6 +191,9 @@ HRESULT SevenZipExtractor::ExtractStreamToFolder(IStream* stream,
   // (it may even have finished with S_OK).
   const HRESULT first_failure = extract_callback->FirstFailure();
   if (first_failure != S_OK) result = first_failure;
+  // Success means every item written is still on disk as written (a later item may have
+  // replaced an earlier one through its short name).
+  if (result == S_OK) result = extract_callback->Written().CheckOnDisk();
   if (result != S_OK) RecordErrorText(result);
   if (callback) callback->OnFinished(archive_path());
   handler->Close();

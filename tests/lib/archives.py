@@ -30,6 +30,30 @@ def pack(archive, folder, *switches):
     return archive
 
 
+def seven_zip(*args, cwd=None):
+    """Runs 7-Zip's command as it stands (archives that `pack` cannot describe)."""
+    subprocess.run([seven_zip_command(), *map(str, args)], cwd=cwd, check=True,
+                   stdout=subprocess.DEVNULL)
+
+
+def make_differential(archive, work, added=None):
+    """A differential archive as 7-Zip's update switches make one: f1.txt, f2.txt and
+    d/f3.txt packed into a base archive, then f2.txt and the folder d deleted, the files
+    `added` ({name: bytes}; by default f4.txt, "4\\n") written, and
+    `7zz u base.7z -u- -up0q3x2z0!<archive> .`. It holds three anti-items (deletion
+    markers: f2.txt, d, d/f3.txt) and the added files."""
+    archive, work = Path(archive).resolve(), Path(work)
+    src = make_tree(work / "src", {"f1.txt": b"1\n", "f2.txt": b"2\n", "d/f3.txt": b"3\n"})
+    base = pack(work / "base.7z", src, "-t7z")
+    (src / "f2.txt").unlink()
+    shutil.rmtree(src / "d")
+    make_tree(src, {"f4.txt": b"4\n"} if added is None else added)
+    if archive.exists():
+        archive.unlink()
+    seven_zip("u", base.resolve(), "-u-", f"-up0q3x2z0!{archive}", ".", cwd=src)
+    return archive
+
+
 def rename_items(archive, *pairs):
     """Renames items inside an archive, to any name at all (7-Zip's `rn` command)."""
     subprocess.run([seven_zip_command(), "rn", str(archive), *pairs], check=True,

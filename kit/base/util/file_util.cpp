@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <vector>
+
 namespace nbase {
 namespace {
 
@@ -13,6 +15,23 @@ bool IsRootPart(const std::wstring& part) {
   if (part.size() == 2 && part[1] == L':') return true;
   if (part.size() == 3 && part[1] == L':' && IsSeparator(part[2])) return true;
   return false;
+}
+
+// A UNC path's server and share cannot be created: the length of that start, else 0.
+size_t UncShareLength(const std::wstring& path) {
+  if (path.size() < 3 || !IsSeparator(path[0]) || !IsSeparator(path[1])) return 0;
+  const size_t server_end = path.find_first_of(L"\\/", 2);
+  if (server_end == std::wstring::npos) return path.size();
+  const size_t share_end = path.find_first_of(L"\\/", server_end + 1);
+  return share_end == std::wstring::npos ? path.size() : share_end;
+}
+
+// The path without its last part and the separators before it ("" for a bare name).
+std::wstring ParentPart(const std::wstring& path) {
+  size_t end = path.find_last_of(L"\\/");
+  if (end == std::wstring::npos) return std::wstring();
+  while (end > 0 && IsSeparator(path[end - 1]) && !IsRootPart(path.substr(0, end))) --end;
+  return path.substr(0, end);
 }
 
 }  // namespace
@@ -27,21 +46,19 @@ bool MakeFolderPath(const std::wstring& path) {
   std::wstring folder = path;
   while (folder.size() > 1 && IsSeparator(folder.back()) && !IsRootPart(folder)) folder.pop_back();
   if (folder.empty()) return false;
-  if (FolderExists(folder)) return true;
-  // A UNC path's server and share cannot be created: start after them.
-  size_t start = 0;
-  if (folder.size() > 2 && IsSeparator(folder[0]) && IsSeparator(folder[1])) {
-    size_t server_end = folder.find_first_of(L"\\/", 2);
-    start = server_end == std::wstring::npos ? folder.size() : folder.find_first_of(L"\\/", server_end + 1);
-    if (start == std::wstring::npos) return FolderExists(folder);
+  // Up from the folder to the deepest part that exists, then each missing part created
+  // on the way back down: a look-up walks the whole path (slow under Wine), so it is
+  // done for the missing parts only, not for every part of a deep path.
+  const size_t fixed = UncShareLength(folder);
+  std::vector<std::wstring> missing;  // the deepest first
+  for (std::wstring part = folder; part.size() > fixed && !IsRootPart(part);
+       part = ParentPart(part)) {
+    if (::GetFileAttributesW(part.c_str()) != INVALID_FILE_ATTRIBUTES) break;
+    missing.push_back(part);
   }
-  for (size_t i = start; i <= folder.size(); ++i) {
-    if (i != folder.size() && !IsSeparator(folder[i])) continue;
-    std::wstring part = folder.substr(0, i);
-    if (IsRootPart(part) || (i > 0 && IsSeparator(folder[i - 1]))) continue;
-    if (FolderExists(part)) continue;
-    if (!::CreateDirectoryW(part.c_str(), nullptr) && ::GetLastError() != ERROR_ALREADY_EXISTS) return false;
-  }
+  for (auto part = missing.rbegin(); part != missing.rend(); ++part)
+    if (!::CreateDirectoryW(part->c_str(), nullptr) && ::GetLastError() != ERROR_ALREADY_EXISTS)
+      return false;
   return FolderExists(folder);
 }
 

@@ -2,7 +2,7 @@
 // destination folder are recognised; paths are joined and split as the extraction
 // composes targets; progress reaches the user's callback one call at a time and never
 // backwards, although the engine reports from several threads; a failed item decides
-// the extraction's result.
+// the extraction's result; an item written is checked on disk as written.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -14,6 +14,7 @@
 #include "setup/sevenzip/archive_engine.h"
 #include "setup/sevenzip/file_helpers.h"
 #include "setup/sevenzip/item_targets.h"
+#include "setup/sevenzip/written_items.h"
 
 using SevenZip::intl::AppendPath;
 using SevenZip::intl::ArchiveExtractCallback;
@@ -21,6 +22,7 @@ using SevenZip::intl::IsSafeRelativePath;
 using SevenZip::intl::ItemTargets;
 using SevenZip::intl::MakeCom;
 using SevenZip::intl::ParentPath;
+using SevenZip::intl::WrittenItems;
 
 TEST(Engine, AllFiveHandlersCanBeCreated) {
   // Catches: handler objects dropped at link time (self-registration lost).
@@ -72,7 +74,9 @@ TEST(ItemPaths, ItemsThatLandOnOneTargetAreFound) {
   // Catches: an archive whose later item replaces an earlier one (two of one path as
   // Windows compares names, several nameless items), deletes a folder already
   // extracted (a file named like a folder), or is written into a file taken for a
-  // folder; and, the other way, a sound archive refused.
+  // folder; and, the other way, a sound archive refused: folder items that are one
+  // folder on Windows, names that differ in case outside U+0000-U+FFFF (the file
+  // system's case table ends there).
   struct Item {
     const wchar_t* path;
     bool is_folder;
@@ -95,7 +99,11 @@ TEST(ItemPaths, ItemsThatLandOnOneTargetAreFound) {
       {"folder, then file of its name", {{L"a", true}, {L"A", false}}, 1},
       {"file, then item inside it", {{L"a", false}, {L"a\\b.txt", false}}, 1},
       {"item inside, then file of the folder's name", {{L"a\\b\\c", false}, {L"a\\b", false}}, 1},
-      {"two folder items", {{L"a", true}, {L"a\\", true}}, 1},
+      {"two folder items", {{L"a", true}, {L"a\\", true}}, -1},
+      {"folder items that differ in case",
+       {{L"Docs", true}, {L"docs", true}, {L"Docs\\a.txt", false}, {L"docs\\b.txt", false}}, -1},
+      {"case outside the BMP", {{L"\U00010428.txt", false}, {L"\U00010400.txt", false}}, -1},
+      {"folder, then file that differs in case", {{L"Docs", true}, {L"docs\\", false}}, 1},
   };
   for (const Case& c : cases) {
     ItemTargets targets;
@@ -198,4 +206,53 @@ TEST(ExtractCallback, AnItemThatDidNotDecodeFailsWithTheFirstCause) {
               S_OK);
     EXPECT_EQ(block->FirstFailure(), c.expected) << c.item_result;
   }
+}
+
+TEST(WrittenItems, OnlyItemsOnDiskAsWrittenPass) {
+  // Catches: an item reported written that is missing, of another size, or a file where
+  // a folder was written (or the other way) taken for a success; an item without a
+  // size in the archive refused for its size.
+  wchar_t temp[MAX_PATH] = {};
+  GetTempPathW(MAX_PATH, temp);
+  const std::wstring root = std::wstring(temp) + L"written_items_" + std::to_wstring(GetCurrentProcessId());
+  const std::wstring file = root + L"\\a.txt", folder = root + L"\\d";
+  ASSERT_TRUE(CreateDirectoryW(root.c_str(), nullptr));
+  ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
+  HANDLE handle = CreateFileW(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  ASSERT_NE(handle, INVALID_HANDLE_VALUE);
+  DWORD written = 0;
+  WriteFile(handle, "abc", 3, &written, nullptr);
+  CloseHandle(handle);
+
+  const uint64_t three = 3, four = 4, zero = 0;
+  struct Case {
+    const char* name;
+    std::wstring path;
+    bool is_folder;
+    const uint64_t* size;
+    HRESULT expected;
+  } const cases[] = {
+      {"file of its size", file, false, &three, S_OK},
+      {"file without a size", file, false, nullptr, S_OK},
+      {"folder", folder, true, nullptr, S_OK},
+      {"file of another size", file, false, &four, SevenZip::intl::NotOnDiskFailure()},
+      {"file missing", root + L"\\b.txt", false, &zero, SevenZip::intl::NotOnDiskFailure()},
+      {"folder missing", root + L"\\e", true, nullptr, SevenZip::intl::NotOnDiskFailure()},
+      {"a folder where a file was written", folder, false, &zero, SevenZip::intl::NotOnDiskFailure()},
+      {"a file where a folder was written", file, true, nullptr, SevenZip::intl::NotOnDiskFailure()},
+  };
+  for (const Case& c : cases) {
+    WrittenItems items;
+    items.AddFolder(folder);
+    if (c.is_folder)
+      items.AddFolder(c.path);
+    else
+      items.AddFile(c.path, c.size);
+    items.AddFile(file, &three);
+    EXPECT_EQ(items.CheckOnDisk(), c.expected) << c.name;
+  }
+  EXPECT_EQ(WrittenItems().CheckOnDisk(), S_OK);
+  DeleteFileW(file.c_str());
+  RemoveDirectoryW(folder.c_str());
+  RemoveDirectoryW(root.c_str());
 }

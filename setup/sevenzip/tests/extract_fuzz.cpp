@@ -13,6 +13,9 @@
 //   @outcome=N|completions|text  the completion reports and the last one's text
 //   @file=N|path|size|crc32      after a "success": each file written (path with "\")
 //   @dir=N|path                  ... and each folder
+//   @item=N|kind|size|crc32|path ... and each item as the engine lists it (kind: file,
+//                                dir or anti; crc32 0 when the item has none; the path
+//                                as it stands, empty when the item has none)
 //   @outside=N|name              anything that appeared beside the destination folder
 //   @stuck=N|path                the destination could not be moved away afterwards
 #include <windows.h>
@@ -23,9 +26,14 @@
 #include <string>
 #include <vector>
 
+#include <shlwapi.h>
+
 #include "C/7zCrc.h"
 #include "base/util/string_util.h"
 #include "setup/installer/unzip/unzip.h"
+#include "setup/sevenzip/archive_engine.h"
+#include "setup/sevenzip/prop_variant.h"
+#include "setup/sevenzip/stream_wrappers.h"
 
 namespace {
 
@@ -84,6 +92,47 @@ void ReportTree(const std::string& index, const std::wstring& root, const std::w
   }
 }
 
+// One property of an item as a number: 0 when it is not a number.
+uint64_t NumberProperty(IInArchive* handler, UInt32 index, PROPID id) {
+  SevenZip::intl::ScopedPropVariant value;
+  if (handler->GetProperty(index, id, &value) != S_OK) return 0;
+  switch ((*value).vt) {
+    case VT_BOOL: return (*value).boolVal != VARIANT_FALSE;
+    case VT_UI4: return (*value).ulVal;
+    case VT_UI8: return (*value).uhVal.QuadPart;
+    default: return 0;
+  }
+}
+
+// The archive's items as the engine reads them: what the tree on disk is compared with.
+void ReportListedItems(const std::string& index, const std::vector<char>& bytes) {
+  using SevenZip::intl::ComPtr;
+  ComPtr<IStream> memory;
+  *memory.Receive() = SHCreateMemStream(reinterpret_cast<const BYTE*>(bytes.data()), static_cast<UINT>(bytes.size()));
+  ComPtr<IInArchive> handler = SevenZip::CreateArchiveHandler(SevenZip::ArchiveFormat::SevenZip);
+  ComPtr<SevenZip::intl::InStreamWrapper> in = SevenZip::intl::MakeCom<SevenZip::intl::InStreamWrapper>(memory.Get());
+  if (!memory || !handler || !in || handler->Open(in.Get(), nullptr, nullptr) != S_OK) {
+    Report("item", index + "|unreadable|0|0|");
+    return;
+  }
+  UInt32 count = 0;
+  handler->GetNumberOfItems(&count);
+  for (UInt32 item = 0; item < count; ++item) {
+    SevenZip::intl::ScopedPropVariant path;
+    handler->GetProperty(item, kpidPath, &path);
+    const std::wstring name = (*path).vt == VT_BSTR && (*path).bstrVal ? (*path).bstrVal : L"";
+    const char* kind = NumberProperty(handler.Get(), item, kpidIsAnti) ? "anti"
+                       : NumberProperty(handler.Get(), item, kpidIsDir) ? "dir"
+                                                                         : "file";
+    char fields[64];
+    snprintf(fields, sizeof fields, "|%llu|%08x|",
+             static_cast<unsigned long long>(NumberProperty(handler.Get(), item, kpidSize)),
+             static_cast<unsigned>(NumberProperty(handler.Get(), item, kpidCRC)));
+    Report("item", index + "|" + kind + fields + Utf8(name));
+  }
+  handler->Close();
+}
+
 struct Places {
   std::wstring folder;       // the destination
   std::wstring parent;       // the folder that holds it, and nothing else
@@ -102,7 +151,10 @@ void ExtractOne(const std::string& index, const std::wstring& archive, const Pla
     unzip.ExtractFromMemory(bytes.data(), static_cast<uint32_t>(bytes.size()), folder, &callback);
   }
   Report("outcome", index + "|" + std::to_string(callback.completions) + "|" + Utf8(callback.text));
-  if (callback.completions == 1 && callback.text == L"success") ReportTree(index, folder, L"");
+  if (callback.completions == 1 && callback.text == L"success") {
+    ReportTree(index, folder, L"");
+    ReportListedItems(index, bytes);
+  }
   int moved = 0;
   for (const WIN32_FIND_DATAW& entry : Entries(places.parent)) {
     if (places.folder_name != entry.cFileName) Report("outside", index + "|" + Utf8(entry.cFileName));

@@ -23,6 +23,8 @@ HRESULT_NOT_SUPPORTED = "0x80070032"
 HRESULT_CORRUPT = "0x80070570"    # ERROR_FILE_CORRUPT
 HRESULT_INVALID_ARG = "0x80070057"
 HRESULT_SAME_TARGET = "0x800700b7"  # ERROR_ALREADY_EXISTS
+HRESULT_NOT_ON_DISK = "0x80070490"  # ERROR_NOT_FOUND
+FOLDER_NOT_MADE = "0x0000065f"      # 1631 (ERROR_CREATE_FAILED), a plain number
 
 
 def sample_files():
@@ -47,6 +49,16 @@ def run(*args, cwd=None):
         if m:
             fields.setdefault(m.group(1), []).append(m.group(2))
     return proc, fields
+
+
+def unzip_fails_once(test, archive, dest, code):
+    """Extracts through the installer's path: no crash, one failure report, the result `code`."""
+    proc, out = run("unzip", archive, dest)
+    test.assertEqual(proc.returncode, 0, f"tool crashed: {proc.stdout}\n{proc.stderr}")
+    test.assertEqual(len(out.get("completed", [])), 1, proc.stdout)
+    test.assertNotEqual(out["completed"][0], "success", proc.stdout)
+    test.assertEqual(out["result"], [code], proc.stdout)
+    return proc
 
 
 class Fixtures:
@@ -372,11 +384,7 @@ class ArchivesThatLoseFiles(unittest.TestCase):
         for archive, code, line in cases:
             with self.subTest(archive=archive):
                 dest = self.fx.win(f"out-{archive}")
-                proc, out = run("unzip", self.fx.win(archive), dest)
-                self.assertEqual(proc.returncode, 0, f"tool crashed: {proc.stdout}\n{proc.stderr}")
-                self.assertEqual(len(out.get("completed", [])), 1, proc.stdout)
-                self.assertNotEqual(out["completed"][0], "success", proc.stdout)
-                self.assertEqual(out["result"], [code], proc.stdout)
+                proc = unzip_fails_once(self, self.fx.win(archive), dest, code)
                 self.assertIn(line, proc.stdout)
                 if archive != "block-after-end.7z":  # its damage shows once it is decoded
                     dest_host = winetest.host_path(dest)
@@ -393,6 +401,101 @@ class ArchivesThatLoseFiles(unittest.TestCase):
         _, out = run("unzip", self.fx.win("good.7z"), dest)
         self.assertEqual(out["completed"], ["success"])
         self.assertEqual(A.read_tree(old), {**A.read_tree(self.fx.path("src")), "b/old-only.txt": b"kept"})
+
+
+def tree_entries(folder):
+    """Every file and folder under `folder`, as relative paths with "/"."""
+    return {p.relative_to(folder).as_posix() for p in folder.rglob("*")}
+
+
+class ArchivesThatDoNotLand(unittest.TestCase):
+    """Archives whose items the file system cannot place where the archive says, found
+    only while they are written: each fails once with its cause, never "success" with an
+    item missing."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.fx = Fixtures("not-landing")
+        fx = cls.fx
+        A.make_tree(fx.path("src"), {"a.txt": b"a" * 100})
+        fx.path("src/what?").mkdir()                     # a folder that Windows cannot make
+        A.seven_zip("a", "-t7z", fx.path("what.7z"), "a.txt", "what?", cwd=fx.path("src"))
+        # A folder item renamed in the header to names that no folder can have.
+        A.make_tree(fx.path("plain"), {"a.txt": b"a" * 100})
+        fx.path("plain/x").mkdir()
+        plain = A.pack(fx.path("plain.7z"), fx.path("plain"), "-t7z")
+        for name, new_name in (("quote.7z", 'su"'), ("bar.7z", "de|p"), ("deep-bar.7z", "dir/y/|"),
+                               ("middle-blank.7z", "m /n")):
+            shutil.copy(plain, fx.path(name))
+            A.rename_items(fx.path(name), "x", new_name)
+        # Wine's 8.3 name of LongFileName1.txt is LONG~J3C.TXT (LONGFI~1.TXT on Windows
+        # volumes with short names): the second item replaces the first.
+        A.make_7z_items(fx.path("short-name.7z"), [("LongFileName1.txt", b"first"), ("LONG~J3C.TXT", b"second")])
+
+    def test_each_fails_with_its_cause(self):
+        # Catches: "success" for a folder item whose folder could not be made (the result
+        # of making it ignored), for a name with characters that Windows refuses, for a
+        # middle folder that Wine does not make as named, and for a file that a later
+        # item replaced through its short name.
+        # The line of a folder that cannot be made is "创建目录失败:<path>", which the
+        # ANSI code page of the test (1252) shows as the bare path.
+        cases = [("what.7z", FOLDER_NOT_MADE, "", "what?"),
+                 ("quote.7z", FOLDER_NOT_MADE, "", 'su"'),
+                 ("bar.7z", FOLDER_NOT_MADE, "", "de|p"),
+                 ("deep-bar.7z", FOLDER_NOT_MADE, "", "dir\\y\\|"),
+                 ("middle-blank.7z", FOLDER_NOT_MADE, "", "m \\n"),
+                 ("short-name.7z", HRESULT_NOT_ON_DISK, "NotOnDisk:", "LongFileName1.txt")]
+        for archive, code, line, name in cases:
+            with self.subTest(archive=archive):
+                dest = self.fx.win(f"out-{archive}")
+                proc = unzip_fails_once(self, self.fx.win(archive), dest, code)
+                target = f"{dest}\\{name}"
+                reports = [l for l in proc.stdout.splitlines()
+                           if l.endswith(target) and not l.startswith(("DirBegin:", "FileBegin:", "FileDone:"))]
+                self.assertEqual(reports, [line + target], proc.stdout)
+
+
+class SoundArchivesOf7Zip(unittest.TestCase):
+    """Archives that 7-Zip makes with its ordinary switches extract without loss, and
+    without anything the archive does not list as an item to write."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.fx = Fixtures("sound")
+        fx = cls.fx
+        A.make_tree(fx.path("case"), {"Docs/a.txt": b"a", "docs/b.txt": b"b"})
+        A.seven_zip("a", "-t7z", fx.path("folders-differ-in-case.7z"), "Docs", "docs", cwd=fx.path("case"))
+        A.make_differential(fx.path("anti-items.7z"), fx.path("anti"))
+        A.make_differential(fx.path("folder-now-a-file.7z"), fx.path("anti-folder"),
+                            added={"f4.txt": b"4\n", "d": b"now a file\n"})
+        # 7-Zip writes an item with an empty name when a file from standard input is
+        # added to an archive whose items have names.
+        A.make_7z_items(fx.path("empty-name.7z"), [("f.txt", b"a\n"), ("", b"x\n")])
+        # Deseret small and capital long I: NTFS (and Wine) keep names apart whose
+        # characters differ outside U+0000-U+FFFF.
+        A.make_tree(fx.path("astral"), {"\U00010428.txt": b"small", "\U00010400.txt": b"capital"})
+        A.pack(fx.path("outside-bmp.7z"), fx.path("astral"), "-t7z")
+
+    def test_each_extracts_exactly_its_items(self):
+        # Catches: two folder items that differ only in case refused as one target; an
+        # item with an empty name refused as an unsafe path; names that differ only in a
+        # character outside the Basic Multilingual Plane refused as one target; anti-items
+        # (deletion markers of an update) written as empty files and folders, or taken for
+        # targets (a folder's marker clashing with the file that replaced the folder).
+        cases = [("folders-differ-in-case.7z", {"Docs/a.txt": b"a", "Docs/b.txt": b"b"}, {"Docs"}),
+                 ("anti-items.7z", {"f4.txt": b"4\n"}, set()),
+                 ("folder-now-a-file.7z", {"f4.txt": b"4\n", "d": b"now a file\n"}, set()),
+                 ("empty-name.7z", {"f.txt": b"a\n", "[Content]": b"x\n"}, set()),
+                 ("outside-bmp.7z", {"\U00010428.txt": b"small", "\U00010400.txt": b"capital"}, set())]
+        for archive, files, folders in cases:
+            with self.subTest(archive=archive):
+                dest = self.fx.win(f"out-{archive}")
+                proc, out = run("unzip", self.fx.win(archive), dest)
+                self.assertEqual(out["completed"], ["success"], proc.stdout)
+                self.assertEqual(out["result"], ["0x00000000"], proc.stdout)
+                dest_host = winetest.host_path(dest)
+                self.assertEqual(A.read_tree(dest_host), files)
+                self.assertEqual(tree_entries(dest_host), set(files) | folders)
 
 
 if __name__ == "__main__":

@@ -5,17 +5,21 @@ reports exactly one completion, writes nothing outside its destination folder, a
 says "success" only when every file it wrote equals the original. A variant whose
 header was edited with both CRCs made right again is a sound archive of other
 contents to 7-Zip at times: there "success" needs 7-Zip's own test to pass too, and
-each file written must still be one of the originals. Two multi-block LZMA2 archives,
-one with a damaged run in its packed data and one with an item named like a device,
-fail every time in REPEATS extractions each.
+each file written must still be one of the originals. After every "success" the tree
+on disk is what the archive lists: each item that is not a deletion marker, a file
+with its size and CRC, nothing else. Two multi-block LZMA2 archives, one with a damaged
+run in its packed data and one with an item named like a device, fail every time in
+REPEATS extractions each.
 
 A small corpus is made with 7-Zip (multi-block LZMA2, BCJ, Copy, solid and not, empty
-files and folders, Chinese names, packed and plain headers), then a fixed number of
-variants of each is made with a fixed seed: bit flips, byte runs, truncations and
-header edits. extract_fuzz.exe extracts them all in one process.
+files and folders, Chinese names, packed and plain headers, a differential archive
+with anti-items), then a fixed number of variants of each is made with a fixed seed:
+bit flips, byte runs, truncations and header edits. extract_fuzz.exe extracts them all
+in one process.
 """
 import os
 import random
+import re
 from concurrent.futures import ThreadPoolExecutor
 import subprocess
 import time
@@ -87,13 +91,46 @@ def mutate(kind, data, rnd):
     return bytes(data)
 
 
+def upper_bmp(name):
+    """Upper case as NTFS's table has it: characters within U+0000-U+FFFF only, one for one."""
+    return "".join(u if ord(c) <= 0xFFFF and len(u := c.upper()) == 1 else c for c in name)
+
+
+def name_key(path):
+    """The name under which Windows finds a relative path: components without trailing
+    dots and blanks, empty ones dropped, upper case."""
+    parts = [part.rstrip(". ") for part in re.split(r"[\\/]", path)]
+    return "\\".join(upper_bmp(part) for part in parts if part)
+
+
+def on_disk(files, dirs):
+    """The tree that extract_fuzz reported, by name key."""
+    return {name_key(p): v for p, v in files.items()}, {name_key(p) for p in dirs}
+
+
+def listed(items):
+    """The tree that an archive's items make on disk: deletion markers (anti-items) are
+    not written, an item without a name is "[Content]", every folder above an item exists."""
+    files, dirs = {}, set()
+    for kind, size, crc, path in items:
+        if kind == "anti":
+            continue
+        key = name_key(path or "[Content]")
+        if kind == "dir":
+            dirs.add(key)
+        else:
+            files[key] = (size, crc)
+        dirs.update(key[:i] for i, c in enumerate(key) if c == "\\")
+    return files, dirs
+
+
 def sound_to_7zip(path):
     proc = subprocess.run([A.seven_zip_command(), "t", str(path)], stdout=subprocess.DEVNULL,
                           stderr=subprocess.DEVNULL, timeout=60)
     return proc.returncode == 0
 
 
-def expected_tree(folder):
+def unpacked_tree(folder):
     files, dirs = {}, set()
     for p in sorted(folder.rglob("*")):
         rel = str(p.relative_to(folder)).replace("/", "\\")
@@ -115,21 +152,28 @@ class Fuzz(unittest.TestCase):
         src = root / "src"
         A.make_tree(src, source_files())
         (src / "empty-folder").mkdir()
-        files, dirs = expected_tree(src)
+        files, dirs = unpacked_tree(src)
         originals = set(files.values())
+        # The differential archive's one file is its original; its deletion markers are
+        # no item to write.
+        differential = A.make_differential(root / "corpus" / "differential.7z", root / "differential")
+        expected = {name: (files, dirs) for name in CORPUS}
+        expected["differential.7z"] = ({"f4.txt": (2, zlib.crc32(b"4\n"))}, set())
+        originals.add(expected["differential.7z"][0]["f4.txt"])
 
         rnd = random.Random(SEED)
         cases = []  # [windows path, kind, sound to 7-Zip (header edits only)]
         to_test = []
         (root / "variants").mkdir(parents=True)
-        for name, switches in CORPUS.items():
-            archive = A.pack(root / "corpus" / name, src, "-t7z", *switches)
+        corpus = {name: A.pack(root / "corpus" / name, src, "-t7z", *switches) for name, switches in CORPUS.items()}
+        corpus["differential.7z"] = differential
+        for name, archive in corpus.items():
             data = archive.read_bytes()
             for kind in KINDS:
                 for n in range(VARIANTS_PER_KIND):
                     variant = root / "variants" / f"{Path(name).stem}-{kind}-{n}.7z"
                     variant.write_bytes(mutate(kind, data, rnd))
-                    cases.append([f"C:\\fuzz\\variants\\{variant.name}", kind, None])
+                    cases.append([f"C:\\fuzz\\variants\\{variant.name}", kind, None, name])
                     if kind == "header":
                         to_test.append((len(cases) - 1, variant))
         multiblock = (root / "corpus" / "multiblock.7z").read_bytes()
@@ -141,12 +185,17 @@ class Fuzz(unittest.TestCase):
         A.rename_items(device, "velmo.exe", "conin$")
         for _ in range(REPEATS):
             for name in ("multiblock-damaged.7z", "multiblock-device.7z"):
-                cases.append([f"C:\\fuzz\\variants\\{name}", "must-fail", False])
+                cases.append([f"C:\\fuzz\\variants\\{name}", "must-fail", False, None])
+        # A folder that Windows cannot make ("what?"): a sound archive to 7-Zip, whose
+        # "success" would leave the folder missing.
+        (root / "bad-name" / "what?").mkdir(parents=True)
+        A.seven_zip("a", "-t7z", root / "variants" / "bad-folder.7z", "what?", cwd=root / "bad-name")
+        cases.append(["C:\\fuzz\\variants\\bad-folder.7z", "as-listed", True, None])
         with ThreadPoolExecutor(max_workers=4) as pool:
             for (index, _), sound in zip(to_test, pool.map(lambda t: sound_to_7zip(t[1]), to_test)):
                 cases[index][2] = sound
         list_file = root / "list.txt"
-        list_file.write_text("".join(f"{path}\n" for path, _, _ in cases), encoding="utf-8")
+        list_file.write_text("".join(f"{case[0]}\n" for case in cases), encoding="utf-8")
 
         before = drive_c_entries()
         out_path = Path(winetest.WORK) / "fuzz-out.txt"
@@ -175,9 +224,10 @@ class Fuzz(unittest.TestCase):
             if not line.startswith("@") or "=" not in line:
                 continue
             key, value = line[1:].split("=", 1)
-            if key in ("outcome", "file", "dir", "outside", "stuck"):
+            if key in ("outcome", "file", "dir", "item", "outside", "stuck"):
                 index, rest = value.split("|", 1)
-                entry = results.setdefault(int(index), {"file": {}, "dir": set(), "outside": [], "stuck": []})
+                entry = results.setdefault(int(index), {"file": {}, "dir": set(), "item": [], "outside": [],
+                                                        "stuck": []})
                 if key == "outcome":
                     completions, text = rest.split("|", 1)
                     entry["completions"], entry["text"] = int(completions), text
@@ -186,12 +236,15 @@ class Fuzz(unittest.TestCase):
                     entry["file"][rel] = (int(size), int(crc, 16))
                 elif key == "dir":
                     entry["dir"].add(rest)
+                elif key == "item":
+                    kind, size, crc, path = rest.split("|", 3)
+                    entry["item"].append((kind, int(size), int(crc, 16), path))
                 else:
                     entry[key].append(rest)
 
         problems = []
         successes = 0
-        for index, (path, kind, sound) in enumerate(cases):
+        for index, (path, kind, sound, source) in enumerate(cases):
             entry = results.get(index)
             if entry is None or "completions" not in entry:
                 problems.append(f"{path}: no outcome")
@@ -203,10 +256,14 @@ class Fuzz(unittest.TestCase):
             if entry["text"] != "success":
                 continue
             successes += 1
+            if on_disk(entry["file"], entry["dir"]) != listed(entry["item"]):
+                problems.append(f"{path}: success, but the tree on disk is not what the archive lists")
             if kind == "must-fail":
                 problems.append(f"{path}: success for a damaged or hostile archive")
+            elif kind == "as-listed":
+                pass
             elif kind != "header":
-                if (entry["file"], entry["dir"]) != (files, dirs):
+                if (entry["file"], entry["dir"]) != expected[source]:
                     problems.append(f"{path}: success, but the files differ from the originals")
             elif not sound:
                 problems.append(f"{path}: success for an archive that 7-Zip finds broken")

@@ -138,7 +138,9 @@ class SilentInstall(InstallationChecks, unittest.TestCase):
         # reported as a success (exit 0), or registered although its files are not in
         # place; a payload whose header 7-Zip reports as broken, or whose items land on
         # one target (the client replaced by another item), installed and registered;
-        # a missing payload leaving a new, empty install folder behind.
+        # one whose item a later item replaced through its 8.3 name (Wine's for
+        # LongFileName1.txt) registered as installed; a missing payload leaving a new,
+        # empty install folder behind.
         good = PAYLOAD.read_bytes()
         work = Path(winetest.WORK)
         A.make_tree(work / "no_client", {"readme.txt": b"no client here\r\n"})
@@ -153,9 +155,12 @@ class SilentInstall(InstallationChecks, unittest.TestCase):
         client = SAMPLE_CLIENT.read_bytes()
         headers_error = A.make_7z_items(work / "headers_error.7z", [("velmo.exe", client)], filler=b"\x01")
         same_target = A.make_7z_items(work / "same_target.7z", [("velmo.exe", client), ("VELMO.EXE", b"MZ")])
+        not_on_disk = A.make_7z_items(work / "not_on_disk.7z", [("velmo.exe", client), ("LongFileName1.txt", b"1"),
+                                                                ("LONG~J3C.TXT", b"2")])
         cases = [("damaged", damaged, EXIT_EXTRACT_FAILED), ("hostile", hostile, EXIT_EXTRACT_FAILED),
                  ("headers_error", headers_error, EXIT_EXTRACT_FAILED),
                  ("same_target", same_target, EXIT_EXTRACT_FAILED),
+                 ("not_on_disk", not_on_disk, EXIT_EXTRACT_FAILED),
                  ("no_client", no_client, EXIT_EXTRACT_FAILED), ("missing", None, EXIT_NO_PAYLOAD)]
         for name, payload, code in cases:
             with self.subTest(payload=name):
@@ -166,7 +171,8 @@ class SilentInstall(InstallationChecks, unittest.TestCase):
                 self.assert_not_registered()
                 self.assertFalse(winetest.host_path(public_desktop_link()).exists())
                 self.assertFalse(winetest.host_path(f"C:\\velmo.exe").exists())
-                self.assertFalse(winetest.host_path(f"C:\\{name}\\velmo.exe").exists())
+                if payload is not not_on_disk:  # that failure shows once every item is written
+                    self.assertFalse(winetest.host_path(f"C:\\{name}\\velmo.exe").exists())
                 if payload is None:
                     self.assertFalse(winetest.host_path(f"C:\\{name}").exists(), "an empty install folder made")
                 if payload is no_client:
