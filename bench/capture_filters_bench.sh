@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
-# Capture filters benchmark (figures printed, not a test): GaussianBlur and ApplyMosaic on a
-# 3840 x 2160 picture at blur levels 1, 2, 3, 5 and 10, one core, beside OpenCV's GaussianBlur at
-# the same effective sigma and a block-average mosaic (Debian's python3-opencv, installed
-# here when missing), with the peak memory of one rebuild. Runs the 32-bit build where it
-# starts, else the x86_64 build (and says which).
+# Capture filters benchmark (figures printed, not a test): GaussianBlur (the whole call, with
+# fresh work memory and with work memory kept between calls) and ApplyMosaic on a 3840 x 2160
+# picture at blur levels 1, 2, 3, 5 and 10, one core, beside OpenCV's GaussianBlur at the same
+# sigma and at the recursive filter's effective sigma, and a block-average mosaic (Debian's
+# python3-opencv, installed here when missing); ours and OpenCV's calls alternate, round by
+# round. With the peak memory of one rebuild. Runs the 32-bit build where it starts, else the
+# x86_64 build (and says which).
 # Usage: bench/capture_filters_bench.sh [runs]
 set -euo pipefail
 repo=$(cd "$(dirname "$0")/.." && pwd)

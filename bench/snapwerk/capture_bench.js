@@ -6,10 +6,12 @@
 //           darkened pattern (damage_watch, started by the runner, logs the reports). Beside
 //           it the floor: frozen_floor.exe grabs the screen into a DIB section and shows it
 //           in a topmost popup, from the command that asks it to until its report (centre
-//           pixel: the pattern). Every round measures both, ours first; one round of each
-//           warms up first and is not counted. "present" is when the window's first paint
-//           handed its pixels to the display (before the X server has them); "first paint"
-//           is how long that paint took (drawing the frame and handing it on).
+//           pixel: the pattern). Every round measures both, in the order opposite to
+//           the round before's, so that neither always runs right after the other's work
+//           (such as ours' send); one round of each warms up first and is not counted.
+//           "present" is when the window's first paint handed its pixels to the display
+//           (before the X server has them); "first paint" is how long that paint took
+//           (drawing the frame and handing it on).
 //   drag    what one repaint covers while a selection's corner follows the mouse: pixels
 //           and microseconds per paint, against the whole screen;
 //   send    a full-screen selection sent by a double click: from the end of the double
@@ -156,10 +158,12 @@ async function patternBack(width, height, centrePixel) {
   const figures = { shown: [], present: [], firstPaint: [], floor: [], dragPixels: [], dragMicroseconds: [], sends: [] };
   for (let run = -1; run < RUNS; run++) {
     const counted = run >= 0 ? figures : null;
-    await ourCapture(width, height, centrePixel, counted);
-    await patternBack(width, height, centrePixel);
-    await floorCapture(floor, centrePixel, counted);
-    await patternBack(width, height, centrePixel);
+    const ours = () => ourCapture(width, height, centrePixel, counted);
+    const theFloor = () => floorCapture(floor, centrePixel, counted);
+    for (const measure of run % 2 === 0 ? [ours, theFloor] : [theFloor, ours]) {
+      await measure();
+      await patternBack(width, height, centrePixel);
+    }
   }
   await floor.command('quit').catch(() => null);
   floor.child.kill();
@@ -168,7 +172,8 @@ async function patternBack(width, height, centrePixel) {
   pattern.child.kill();
   const whole = width * height;
   const ratios = figures.shown.map((ours, i) => ours / figures.floor[i]);
-  console.log(`screen ${width} x ${height}, ${RUNS} rounds (ours, then the floor) after one of warm-up`);
+  console.log(`screen ${width} x ${height}, ${RUNS} rounds after one of warm-up, ours and the floor each ` +
+              'round in the order opposite to the last (ours first in the first)');
   console.log(`shown: frozen screen on the X screen after startCapture, ms: ${range(figures.shown)}`);
   console.log(`shown: the floor (grab into a DIB section, topmost popup), ms: ${range(figures.floor)}`);
   console.log(`shown: ours / floor: ${(median(figures.shown) / median(figures.floor)).toFixed(2)} (medians), ` +

@@ -1,7 +1,7 @@
 // Invariant: a capture never leaves the window with a clear picture of what the user hid or
-// of what lies beyond the screen. When a blur stroke cannot be drawn again onto the picture
-// (its blur cannot get memory), a save-as writes no file and keeps the window open, and a
-// send ends with (false, "") with no file and the clipboard untouched. A selection moved past
+// of what lies beyond the screen. When a blur stroke cannot be drawn onto the picture (its
+// blur cannot get memory), a save-as writes no file and keeps the window open, and a send
+// ends with (false, "") with no file and the clipboard untouched. A selection moved past
 // the screen's right and bottom edges is framed and sent up to the screen's last pixel.
 'use strict';
 const test = require('node:test');
@@ -13,12 +13,7 @@ const kit = require('./testkit.js');
 const { probe } = kit;
 kit.usePattern(test, { init: true });
 
-// The screen's colour at (x, y), 0xRRGGBB.
-function screenAt(x, y) {
-  return probe.screen(x, y, 1, 1).pixels.readUInt32LE(0);
-}
-
-test('a blur stroke that cannot be drawn again is neither saved nor sent', async () => {
+test('a blur stroke that cannot be drawn is neither saved nor sent', async () => {
   const save = path.join(__dirname, 'shots-refused');
   const typed = path.join(__dirname, 'refused-save-as.png');
   probe.setClipboardText('marker');
@@ -26,11 +21,13 @@ test('a blur stroke that cannot be drawn again is neither saved nor sent', async
   await kit.captureShown();
   kit.drag(100, 100, 499, 399);
   await kit.chooseOption('gauss_option');
-  // Across x = 256, where the pattern's red jumps from 255 to 0: the blur shows there.
-  kit.drag(150, 250, 450, 250);
-  await kit.waitFor(() => screenAt(256, 250) !== kit.patternAt(256, 250), 'the blur stroke on the screen');
+  // The window keeps the blur's work memory from its first blur on, and the picture's blur
+  // at scale 100 needs no more: refused from the start, the stroke can be blurred neither
+  // on the screen nor onto the picture. Input arrives in order: the stroke ends before the
+  // click on the button.
   assert.strictEqual(probe.refuseAlignedMemory(true), true, 'the addon\'s import of _aligned_malloc');
   try {
+    kit.drag(150, 250, 450, 250);
     await kit.clickControl('save_btn');
     const dialog = await kit.dialogShown();
     kit.xdo('mousemove', ...kit.centre(dialog.rect), 'sleep', 0.2, 'key', 'ctrl+a', 'sleep', 0.1,

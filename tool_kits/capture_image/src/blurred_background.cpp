@@ -24,16 +24,19 @@ bool FitsDib(int64_t width, int64_t height) {
          width * height * 4 <= std::numeric_limits<DWORD>::max();
 }
 
-bool ApplyFilter(uint8_t* pixels, int width, int height, const RECT& clip, int kind, int level, int scale) {
+bool ApplyFilter(uint8_t* pixels, int width, int height, const RECT& clip, int kind, int level, int scale,
+                 BlurWorkMemory* work_memory) {
   switch (kind) {
     case kBlurMosaic: {
       const int block = std::max(1, static_cast<int>(3LL * level * scale / 100));
       return ApplyMosaic(width, height, clip.left, clip.top, clip.right, clip.bottom, pixels, block, block,
                          level >= kRandomMosaicLevel);
     }
-    case kBlurGauss:
+    case kBlurGauss: {
+      BlurWorkMemory fresh;
       return GaussianBlur(GetSseLevel() >= 2, width, height, width * 4, static_cast<float>(level) * scale / 100.0f,
-                          pixels, pixels);
+                          pixels, pixels, work_memory ? *work_memory : fresh);
+    }
     default:
       return true;  // the plain copy
   }
@@ -41,7 +44,8 @@ bool ApplyFilter(uint8_t* pixels, int width, int height, const RECT& clip, int k
 
 }  // namespace
 
-nbase::win::ScopedBitmap MakeBlurredBackground(HDC dc, const RECT& clip, int kind, int level, int scale) {
+nbase::win::ScopedBitmap MakeBlurredBackground(HDC dc, const RECT& clip, int kind, int level, int scale,
+                                               BlurWorkMemory* work_memory) {
   const int64_t width = static_cast<int64_t>(clip.right) + 1;
   const int64_t height = static_cast<int64_t>(clip.bottom) + 1;
   if (!dc || !FitsDib(width, height)) return {};
@@ -57,7 +61,7 @@ nbase::win::ScopedBitmap MakeBlurredBackground(HDC dc, const RECT& clip, int kin
   }
   ::GdiFlush();  // the pixels are complete before a filter reads them
   if (level <= 0) return copy;
-  if (!ApplyFilter(static_cast<uint8_t*>(bits), w, h, clip, kind, level, scale)) return {};
+  if (!ApplyFilter(static_cast<uint8_t*>(bits), w, h, clip, kind, level, scale, work_memory)) return {};
   return copy;
 }
 
@@ -74,6 +78,6 @@ bool BlurredCopy::PrepareFor(const DrawUnit& unit, HDC dc, const RECT& clip, int
   level_ = unit.blur_level();
   kind_ = unit.blur_kind();
   if (kind_ == kBlurNone) return false;
-  bitmap_ = MakeBlurredBackground(dc, clip, kind_, level_, scale);
+  bitmap_ = MakeBlurredBackground(dc, clip, kind_, level_, scale, &work_memory_);
   return true;
 }

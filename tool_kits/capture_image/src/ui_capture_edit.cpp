@@ -248,7 +248,7 @@ bool CCaptureEdit::DrawAll(HDC dc, bool scaled) {
   // device pixels of the whole crop, and its blocks and blur grow with the scale.
   const RECT clip = scaled ? ScaleSelection(clip_rect_) : clip_rect_;
   const int scale = scaled ? CaptureScale() : 100;
-  BlurredCopy blurred;
+  BlurredCopy blurred(blur_memory_);
   for (const auto& unit : history_.units()) {
     blurred.PrepareFor(*unit, dc, clip, scale);
     if (!unit->RenderUnit(dc, blurred.get(), false, scaled)) return false;

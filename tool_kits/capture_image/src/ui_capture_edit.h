@@ -30,6 +30,7 @@
 #include "blurred_background.h"
 #include "capture_tool.h"
 #include "draw_units/unit_history.h"
+#include "filters/gaussian_blur.h"
 #include "ui/control/control.h"
 #include "ui_capture_text_edit.h"
 
@@ -140,7 +141,9 @@ class CCaptureEdit : public ui::Control, public nbase::SupportWeakCallback {
   CCaptureTextEdit* text_box_ = nullptr;  // owned by the layout
   std::function<PaletteChoice()> read_palette_;  // empty without a palette
   nbase::win::ScopedBitmap snapshot_;
-  BlurredCopy blurred_;
+  // Kept for the surface's life: every stroke's blurred copy and the sent picture's reuse it.
+  BlurWorkMemory blur_memory_;
+  BlurredCopy blurred_{blur_memory_};
   nbase::win::ScopedIcon blur_cursors_[3];  // small, middle and big, by BlurCursorSize
 };
 

@@ -25,7 +25,7 @@ void PrintAllocationFailure() {
 }  // namespace
 
 bool GaussianBlur(bool packed, int width, int height, int row_stride, float sigma, const uint8_t* source,
-                  uint8_t* destination) {
+                  uint8_t* destination, BlurWorkMemory& work_memory) {
   if (!source || !destination || width < 1 || height < 1) return false;
   if (row_stride < 0 || static_cast<int64_t>(row_stride) < static_cast<int64_t>(width) * 4) return false;
   if (static_cast<int64_t>(width) * height < 16 || width <= 1 || height <= 1) return true;
@@ -37,19 +37,30 @@ bool GaussianBlur(bool packed, int width, int height, int row_stride, float sigm
                                     : avx2  ? BlurArithmetic::kAvx2
                                             : BlurArithmetic::kSse2;
   const BlurPicture picture{width, height, row_stride, source, destination};
-  return BlurPictureWith(arithmetic, ComputeGaussianCoefficients(sigma), picture);
+  return BlurPictureWith(arithmetic, ComputeGaussianCoefficients(sigma), picture, work_memory);
 }
 
-bool BlurPictureWith(BlurArithmetic arithmetic, const GaussianCoefficients& coefficients, const BlurPicture& picture) {
+bool GaussianBlur(bool packed, int width, int height, int row_stride, float sigma, const uint8_t* source,
+                  uint8_t* destination) {
+  BlurWorkMemory fresh;
+  return GaussianBlur(packed, width, height, row_stride, sigma, source, destination, fresh);
+}
+
+bool BlurPictureWith(BlurArithmetic arithmetic, const GaussianCoefficients& coefficients, const BlurPicture& picture,
+                     BlurWorkMemory& work_memory) {
   const BlurKernels& kernels = KernelsFor(arithmetic);
   const BlurLayout layout = BlurLayout::For(kernels, picture.width, picture.height);
-  WorkBuffer line = WorkBuffer::Allocate(layout.line_floats * sizeof(float));
-  if (!line) return false;
-  WorkBuffer memory = WorkBuffer::Allocate(layout.memory_floats * sizeof(float));
-  if (!memory) {
+  if (!work_memory.line.Reserve(layout.line_floats * sizeof(float))) return false;
+  if (!work_memory.rest.Reserve(layout.memory_floats * sizeof(float))) {
     PrintAllocationFailure();
     return false;
   }
-  RunRecursiveBlur(kernels, coefficients, picture, layout, line.As<float>(), memory.As<float>());
+  RunRecursiveBlur(kernels, coefficients, picture, layout, work_memory.line.As<float>(),
+                   work_memory.rest.As<float>());
   return true;
+}
+
+bool BlurPictureWith(BlurArithmetic arithmetic, const GaussianCoefficients& coefficients, const BlurPicture& picture) {
+  BlurWorkMemory fresh;
+  return BlurPictureWith(arithmetic, coefficients, picture, fresh);
 }

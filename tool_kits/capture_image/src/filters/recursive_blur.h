@@ -86,9 +86,14 @@ struct BlurLayout {
   uint64_t memory_floats;
 };
 
-// Blurs `picture` in work memory of its own, as GaussianBlur does once it has checked its
-// arguments: false when that memory cannot be had (the second buffer failing also prints
-// the message). The picture must have at least two rows and two columns.
+struct BlurWorkMemory;
+
+// Blurs `picture` in `work_memory` (grown where it is too small) or in fresh memory of its
+// own, as GaussianBlur does once it has checked its arguments: false when that memory cannot
+// be had (the second buffer failing also prints the message). The picture must have at
+// least two rows and two columns.
+bool BlurPictureWith(BlurArithmetic arithmetic, const GaussianCoefficients& coefficients, const BlurPicture& picture,
+                     BlurWorkMemory& work_memory);
 bool BlurPictureWith(BlurArithmetic arithmetic, const GaussianCoefficients& coefficients, const BlurPicture& picture);
 
 // Blurs `picture` with `line` and `memory` of the sizes `layout` gives (32-byte aligned).

@@ -14,6 +14,7 @@ constexpr size_t kAlignment = 64;  // a cache line, and more than the 16 bytes S
 std::atomic<uint64_t> g_in_use{0};
 std::atomic<uint64_t> g_peak{0};
 std::atomic<uint64_t> g_limit{0};
+std::atomic<uint64_t> g_allocations{0};
 
 void RecordInUse(uint64_t in_use) {
   uint64_t peak = g_peak.load();
@@ -30,9 +31,17 @@ WorkBuffer WorkBuffer::Allocate(uint64_t bytes) {
   buffer.block_.reset(_aligned_malloc(static_cast<size_t>(bytes), kAlignment));
   if (buffer.block_) {
     buffer.bytes_ = bytes;
+    ++g_allocations;
     RecordInUse(g_in_use += bytes);
   }
   return buffer;
+}
+
+bool WorkBuffer::Reserve(uint64_t bytes) {
+  if (block_ && bytes_ >= bytes) return true;
+  Release();  // before the bigger block, so that both are never held at once
+  *this = Allocate(bytes);
+  return static_cast<bool>(*this);
 }
 
 WorkBuffer::WorkBuffer(WorkBuffer&& other) noexcept
@@ -60,5 +69,7 @@ void WorkBuffer::AlignedFree::operator()(void* block) const { _aligned_free(bloc
 uint64_t WorkMemoryPeak() { return g_peak.load(); }
 
 void ResetWorkMemoryPeak() { g_peak = g_in_use.load(); }
+
+uint64_t WorkMemoryAllocations() { return g_allocations.load(); }
 
 void SetWorkMemoryLimitForTesting(uint64_t bytes) { g_limit = bytes; }

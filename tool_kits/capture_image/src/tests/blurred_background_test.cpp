@@ -130,7 +130,8 @@ TEST_F(BlurredBackgroundTest, StrokesOfOnePairShareACopy) {
   const auto mosaic5 = stroke(kBlurMosaic, 5), mosaic5b = stroke(kBlurMosaic, 5), mosaic3 = stroke(kBlurMosaic, 3),
              gauss3 = stroke(kBlurGauss, 3);
   const DrawUnitRectangle plain(10, 10, clip);
-  BlurredCopy copy;
+  BlurWorkMemory work_memory;
+  BlurredCopy copy(work_memory);
   struct Step {
     const DrawUnit* unit;
     bool rebuilt;

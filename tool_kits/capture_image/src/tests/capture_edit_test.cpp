@@ -5,6 +5,7 @@
 // - the cursor over the selection follows the tool and, for the blur tools, the stroke width;
 // - the snapshot and the blurred copy are dropped by every step that changes the units or the
 //   clip, and a blurred copy holds every unit drawn before the stroke that paints with it;
+//   the blur's work memory is the surface's, for its life;
 // - a send or save draws from the picture it is given, never from the screen's caches, and
 //   reports a mosaic or blur stroke it could not draw instead of leaving it in the clear; at
 //   every capture scale its picture hides at least what the screen showed hidden and takes
@@ -366,6 +367,33 @@ TEST_F(CaptureEditTest, BlurredCopyHoldsTheUnitsDrawnBefore) {
     grey += p != 0xFFFFFF && p != 0x000000;
   }
   EXPECT_GT(grey, 10) << "blocks across the side mix black and white";
+}
+
+TEST_F(CaptureEditTest, BlurStrokesReuseTheSurfacesWorkMemory) {
+  // Faults: a stroke's blurred copy, or the send's, blurred in fresh work memory (each pays
+  // for touching it again), the surface's memory outliving the surface.
+  TestPalette* palette = AttachPalette();
+  BackBuffer screen(640, 480);
+  screen.Fill(Noise);
+  Draw(kToolGauss, {100, 100}, {200, 100});
+  screen.Paint(edit_);
+  ASSERT_TRUE(edit_->has_blurred_copy());
+  const uint64_t allocations = WorkMemoryAllocations();
+
+  palette->blur_level = 2;  // a copy of another level
+  Draw(kToolGauss, {100, 150}, {200, 150});
+  screen.Paint(edit_);
+  edit_->Undo();  // drops the copies
+  Draw(kToolGauss, {100, 200}, {200, 200});
+  screen.Paint(edit_);
+  BackBuffer picture(640, 480);
+  picture.Fill(Noise);
+  ASSERT_TRUE(edit_->DrawAll(picture.dc(), false));
+  EXPECT_EQ(WorkMemoryAllocations(), allocations);
+
+  host_.reset();
+  ResetWorkMemoryPeak();
+  EXPECT_EQ(WorkMemoryPeak(), 0u) << "released with the surface";
 }
 
 TEST_F(CaptureEditTest, SendDrawsFromThePictureItIsGiven) {

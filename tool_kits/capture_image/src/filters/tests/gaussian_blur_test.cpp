@@ -1,6 +1,7 @@
 // Invariant: the blur is the recursive filter run along every memory row and then down every
 // column, truncated to bytes, with alpha kept; both implementations give the same bytes; it
-// refuses what it cannot handle and changes nothing then.
+// refuses what it cannot handle and changes nothing then; work memory kept between calls is
+// reused while big enough and gives the bytes fresh memory gives.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -16,6 +17,7 @@
 #include "filters/gaussian_blur.h"
 #include "filters/gaussian_coefficients.h"
 #include "filters/recursive_blur.h"
+#include "filters/sse_level.h"
 #include "filters/work_memory.h"
 #include "reference_blur.h"
 #include "test_picture.h"
@@ -220,6 +222,95 @@ TEST(GaussianBlurWorkMemoryTest, IsFreedAfterEveryCall) {
   EXPECT_LT(peak, 400u * 300u * 16u / 2) << "well under a float copy of the picture";
   ResetWorkMemoryPeak();
   EXPECT_EQ(WorkMemoryPeak(), 0u) << "nothing is held after the call";
+}
+
+// The blocks a kept work memory must hold for a width x height picture blurred as
+// GaussianBlur(packed, ...) blurs it.
+BlurLayout LayoutOf(bool packed, int width, int height) {
+  const BlurArithmetic arithmetic = !packed           ? BlurArithmetic::kPerChannel
+                                    : HasUsableAvx2() ? BlurArithmetic::kAvx2
+                                                      : BlurArithmetic::kSse2;
+  return BlurLayout::For(KernelsFor(arithmetic), width, height);
+}
+
+bool BlurKept(bool packed, TestPicture& picture, float sigma, BlurWorkMemory& kept) {
+  return GaussianBlur(packed, picture.width, picture.height, picture.stride, sigma, picture.bytes.data(),
+                      picture.bytes.data(), kept);
+}
+
+TEST(GaussianBlurWorkMemoryTest, KeptMemoryIsReusedGrownAndReleasedWithItsOwner) {
+  // Faults: a block allocated anew on every call (each stroke would pay for touching fresh
+  // memory again), a block kept that is smaller than a picture needs, a pass that depends on
+  // what the memory held before (fresh blocks hold zeros), a block held after its owner went.
+  // A block grows by what the picture's layout needs, not by its size: a narrow picture is
+  // one strip with a longer row scratch than a wide one cut into narrow strips.
+  struct Step {
+    int width, height;
+    float sigma;
+    bool packed;
+  } const steps[] = {
+      {400, 300, 2.0f, true},  {400, 300, 10.0f, true}, {120, 90, 5.0f, true}, {800, 600, 3.0f, true},
+      {403, 301, 1.0f, true},  {800, 600, 3.0f, false}, {1900, 40, 5.0f, false}, {37, 29, 2.0f, true},
+  };
+  int reused = 0, grown = 0;
+  {
+    BlurWorkMemory kept;
+    for (const Step& step : steps) {
+      SCOPED_TRACE(testing::Message() << step.width << "x" << step.height << " sigma " << step.sigma << " packed "
+                                      << step.packed);
+      TestPicture picture(step.width, step.height, 4);
+      picture.FillRandom(step.width + step.height);
+      TestPicture fresh = picture;
+      ASSERT_TRUE(Blur(step.packed, fresh, step.sigma));
+
+      const BlurLayout layout = LayoutOf(step.packed, step.width, step.height);
+      const bool must_grow = kept.line.bytes() < layout.line_floats * sizeof(float) ||
+                             kept.rest.bytes() < layout.memory_floats * sizeof(float);
+      const uint64_t allocations = WorkMemoryAllocations();
+      ASSERT_TRUE(BlurKept(step.packed, picture, step.sigma, kept));
+      const bool allocated = WorkMemoryAllocations() != allocations;
+      EXPECT_EQ(allocated, must_grow);
+      EXPECT_EQ(picture.bytes, fresh.bytes) << "the bytes of fresh memory";
+      EXPECT_GE(kept.line.bytes(), layout.line_floats * sizeof(float));
+      EXPECT_GE(kept.rest.bytes(), layout.memory_floats * sizeof(float));
+      if (allocated) ++grown; else ++reused;
+    }
+    ResetWorkMemoryPeak();
+    EXPECT_EQ(WorkMemoryPeak(), kept.line.bytes() + kept.rest.bytes()) << "held between calls";
+  }
+  ResetWorkMemoryPeak();
+  EXPECT_EQ(WorkMemoryPeak(), 0u) << "released with its owner";
+  EXPECT_GE(reused, 4) << "the steps reuse the memory";
+  EXPECT_GE(grown, 2) << "the steps grow the memory";
+}
+
+TEST_F(GaussianBlurMemoryTest, KeptMemoryThatCannotGrowLeavesThePictureAndReportsTheSecondBuffer) {
+  // Faults: the too small block kept and written past, the message lost on the kept path
+  // (the row scratch a smaller picture left is big enough, the rest is not), a failed
+  // growth leaving the memory unusable once more can be had.
+  BlurWorkMemory kept;
+  TestPicture small(64, 40);
+  small.FillRandom(4);
+  ASSERT_TRUE(BlurKept(true, small, 3.0f, kept));
+
+  TestPicture picture(64, 300);
+  picture.FillRandom(6);
+  const TestPicture before = picture;
+  const BlurLayout layout = LayoutOf(true, picture.width, picture.height);
+  ASSERT_GE(kept.line.bytes(), layout.line_floats * sizeof(float));
+  ASSERT_LT(kept.rest.bytes(), layout.memory_floats * sizeof(float));
+
+  SetWorkMemoryLimitForTesting(kept.rest.bytes());
+  StdoutCapture output;
+  EXPECT_FALSE(BlurKept(true, picture, 3.0f, kept));
+  EXPECT_EQ(output.Finish(), "memory alloc error\r\n");
+  EXPECT_EQ(picture.bytes, before.bytes);
+
+  SetWorkMemoryLimitForTesting(0);
+  TestPicture fresh = picture;
+  ASSERT_TRUE(Blur(true, fresh, 3.0f));
+  ASSERT_TRUE(BlurKept(true, picture, 3.0f, kept));
+  EXPECT_EQ(picture.bytes, fresh.bytes);
 }
 
 }  // namespace
