@@ -68,6 +68,9 @@ class CaptureWindow : public ui::WindowImplBase, public nbase::SupportWeakCallba
  private:
   // capture_wnd.cpp
   void ReadVirtualScreen();
+  // The virtual screen in device pixels: the metrics at scale 100; else the displays' own
+  // modes (the metrics are scaled down and rounded), or without them the metrics scaled.
+  RECT DeviceScreen() const;
   // Copies the virtual screen into screen_grab_ and shows it as the background (named by the
   // temporary PNG, which a thread of its own writes once the first frame is on the screen);
   // true when the frozen screen shows. Without a save folder there is neither file nor
