@@ -45,7 +45,7 @@ bool CaptureWindow::SendCapture() {
     written = SaveBitmapAsPng(crop.get(), path);
     if (written) result_path_ = path;
   }
-  PutCaptureOnClipboard(crop.release(), result_path_);  // takes the bitmap
+  PutCaptureOnClipboard(GetHWND(), crop.release(), result_path_);  // takes the bitmap
   return written;
 }
 
