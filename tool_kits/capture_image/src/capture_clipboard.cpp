@@ -30,7 +30,7 @@ bool AnsiPath(const std::wstring& path, std::string* ansi) {
 
 // How often, and how far apart, the clipboard is asked for while another program holds it.
 constexpr int kOpenAttempts = 10;
-constexpr DWORD kOpenRetryMs = 50;
+constexpr DWORD kOpenRetryMs = 100;
 
 bool OpenClipboardPatiently(HWND owner) {
   for (int attempt = 1;; ++attempt) {
