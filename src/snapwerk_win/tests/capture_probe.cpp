@@ -32,6 +32,9 @@
 //                        before any SetClipboardData
 //   holdClipboard(on)    opens the clipboard (no owner window) and keeps it open until
 //                        called with false, as another program may; true when it could
+//   holdImageWrites(on)  while on, every image file that snapwerk.node writes through GDI+
+//                        waits before it starts (a slow disk; at most a minute), and goes on
+//                        when called with false; true when the import was found
 #include <windows.h>
 
 #include <shellapi.h>
@@ -458,6 +461,23 @@ napi_value HoldClipboard(napi_env env, napi_callback_info info) {
   return Bool(env, OpenClipboardPatiently());
 }
 
+// GdipSaveImageToFile, whose pointer types the probe does not need to know.
+using SaveImageToFile = int(WINAPI*)(void* image, const wchar_t* file, const void* encoder, const void* parameters);
+AddonImport g_save_image("GdipSaveImageToFile");
+HANDLE g_writes_go = CreateEventW(nullptr, TRUE, TRUE, nullptr);  // manual reset, set: no hold
+
+int WINAPI HeldSaveImageToFile(void* image, const wchar_t* file, const void* encoder, const void* parameters) {
+  WaitForSingleObject(g_writes_go, 60000);
+  return g_save_image.original<SaveImageToFile>()(image, file, encoder, parameters);
+}
+
+napi_value HoldImageWrites(napi_env env, napi_callback_info info) {
+  const bool on = BoolArg(env, info);
+  if (on) ResetEvent(g_writes_go);
+  else SetEvent(g_writes_go);
+  return Bool(env, g_save_image.Point(reinterpret_cast<void*>(&HeldSaveImageToFile)));
+}
+
 napi_value Init(napi_env env, napi_value exports) {
   const struct {
     const char* name;
@@ -468,7 +488,7 @@ napi_value Init(napi_env env, napi_value exports) {
                    {"screen", Screen}, {"refuseAlignedMemory", RefuseAlignedMemory},
                    {"emulateUnaware", EmulateUnaware}, {"dialogText", DialogText},
                    {"watchClipboardOwner", WatchClipboardOwner}, {"clipboardOwnerSeen", ClipboardOwnerSeen},
-                   {"holdClipboard", HoldClipboard}};
+                   {"holdClipboard", HoldClipboard}, {"holdImageWrites", HoldImageWrites}};
   for (const auto& f : functions) {
     napi_value fn = nullptr;
     napi_create_function(env, f.name, NAPI_AUTO_LENGTH, f.callback, nullptr, &fn);
