@@ -34,8 +34,19 @@ class ScaledScreen {
   SIZE client_;
 };
 
-RECT Column(int x) { return ScaleSelection(RECT{x, 0, x, 0}); }
-RECT Row(int y) { return ScaleSelection(RECT{0, y, 0, y}); }
+// The device spans of the client columns (or rows) 0 .. count - 1, one after the other:
+// where the next one would begin, or -1 at the first that does not begin where the one
+// before ended or is empty.
+int WalkSpans(int count, bool columns) {
+  int next = 0;
+  for (int c = 0; c < count; ++c) {
+    const RECT r = ScaleSelection(columns ? RECT{c, 0, c, 0} : RECT{0, c, 0, c});
+    const LONG first = columns ? r.left : r.top, last = columns ? r.right : r.bottom;
+    if (first != next || last < first) return -1;
+    next = last + 1;
+  }
+  return next;
+}
 
 TEST(ScaleSelection, EveryDevicePixelBelongsToOneClientPixel) {
   // Faults: the right or bottom edge one device pixel too far (left + width in place of
@@ -44,22 +55,8 @@ TEST(ScaleSelection, EveryDevicePixelBelongsToOneClientPixel) {
   // pixel short of the screen's last, as does the client area's rounded size scaled back).
   for (int scale : {100, 125, 150, 175, 200, 250}) {
     const ScaledScreen screen(scale);
-    int next = 0;
-    for (int x = 0; x < screen.client().cx; ++x) {
-      const RECT column = Column(x);
-      ASSERT_EQ(column.left, next) << screen.label() << " column " << x;
-      ASSERT_GE(column.right, column.left) << screen.label() << " column " << x;
-      next = column.right + 1;
-    }
-    EXPECT_EQ(next, kDevice.cx) << screen.label();
-    next = 0;
-    for (int y = 0; y < screen.client().cy; ++y) {
-      const RECT row = Row(y);
-      ASSERT_EQ(row.top, next) << screen.label() << " row " << y;
-      ASSERT_GE(row.bottom, row.top) << screen.label() << " row " << y;
-      next = row.bottom + 1;
-    }
-    EXPECT_EQ(next, kDevice.cy) << screen.label();
+    EXPECT_EQ(WalkSpans(screen.client().cx, true), kDevice.cx) << screen.label() << ": columns";
+    EXPECT_EQ(WalkSpans(screen.client().cy, false), kDevice.cy) << screen.label() << ": rows";
   }
 }
 
