@@ -63,6 +63,7 @@ test('a send waits a while for a clipboard held by another program', async () =>
         assert.strictEqual(probe.clipboardText(), 'marker', `${label}: the clipboard as it was`);
         assert.match(childOutput(), LOGGED, label);
       }
+      process.stdout.write(`${label}: the child's output:\n${childOutput()}\n`);  // kept in the artefacts
       fs.writeFileSync(`${report}.done`, '');
       assert.strictEqual(await Promise.race([exited, kit.sleep(30000).then(() => 'still running')]), 0, childOutput());
     } finally {
