@@ -1,8 +1,9 @@
 // The painter's fills: an opaque fill replaces what lies under it; a translucent one blends
 // over it exactly as source-over of premultiplied pixels does, channel by channel, for every
 // channel value. An opaque image (a screen grab held elsewhere) draws as its pixels with full
-// alpha, whatever their top byte, and keeps their owner alive. Images given in memory under
-// a name are found under it until forgotten.
+// alpha, whatever their top byte, and GDI+ reads it so through its bitmap; it keeps its
+// pixels' owner alive. Images given in memory under a name are found under it until
+// forgotten.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -125,6 +126,13 @@ TEST(Painter, AnOpaqueImageDrawsAsItsPixelsWithFullAlpha) {
     // Faults: the top byte read as alpha (a grab shown transparent or half through), a fast
     // copy that differs from the blend it stands for.
     for (int i = 0; i < 45; ++i) EXPECT_EQ(drawn.bits()[i], expected.bits()[i]) << c.what << " " << i;
+  }
+  // Fault: the pixels wrapped for GDI+ as premultiplied alpha: what GDI+ reads through the
+  // image's bitmap is then transparent (or their top byte as alpha).
+  for (int i = 0; i < 6; ++i) {
+    Gdiplus::Color read;
+    ASSERT_EQ(opaque->bitmap()->GetPixel(i % 3, i / 3, &read), Gdiplus::Ok);
+    EXPECT_EQ(read.GetValue(), with_alpha[i]) << i;
   }
   opaque.reset();
   EXPECT_TRUE(watch.expired());

@@ -1,7 +1,7 @@
 // Invariant: a kit window's tooltip control holds one tool, over the control under the mouse,
-// with that control's tooltip text, and none while the mouse is over a control without one or
-// after that control is hidden. (That the text then shows after the system's delay is seen
-// with real input in test_kit_windows.py.)
+// with that control's tooltip text (a changed text from the next layout on), and none while
+// the mouse is over a control without one or after that control is hidden. (That the text
+// then shows after the system's delay is seen with real input in test_kit_windows.py.)
 #include <windows.h>
 
 #include <commctrl.h>
@@ -101,6 +101,14 @@ TEST_F(WindowToolTipTest, OneToolFollowsTheControlUnderTheMouse) {
   GetClassNameW(tip, cls, 64);
   EXPECT_STREQ(cls, TOOLTIPS_CLASSW);
   EXPECT_EQ(GetWindow(tip, GW_OWNER), window_->GetHWND());
+  // Fault: a text that changes over the same area kept as it was (the tool made anew only
+  // for a new area). The window takes the new text when it next lays out.
+  Control* save = window_->LookupControl(L"save");
+  save->ApplyAttribute(L"tooltiptext", L"Save as");
+  save->ArrangeAgain();
+  test_host::PumpMessagesFor(50);
+  EXPECT_EQ(ToolsNow().text, L"Save as");
+  EXPECT_EQ(window_->tool_tip().Text(), L"Save as");
   // Fault: the tool of a control that is hidden under the mouse kept (its text would show
   // over whatever now lies there).
   window_->LookupControl(L"save")->SetShown(false);

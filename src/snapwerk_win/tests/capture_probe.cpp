@@ -15,6 +15,26 @@
 //   refuseAlignedMemory(on)  while on, every _aligned_malloc of snapwerk.node returns null
 //                        (its blur filter's work memory: a blur stroke cannot be rebuilt);
 //                        true when the addon's import was found
+//   emulateUnaware(dpi)  snapwerk.node as Windows treats a process that is not DPI-aware at
+//                        `dpi` (96 x scale / 100): the user's AppliedDPI is `dpi`, the
+//                        process reports itself unaware, and the screen's metrics and the
+//                        monitors' rectangles come scaled down to dpi 96 (rounded as the
+//                        system rounds); the display modes and the screen's own pixels stay
+//                        device pixels. Wine reports every process as aware and scales
+//                        nothing. Call it before the first capture of the process (the addon
+//                        asks once whether the process is aware); 96 gives scale 100. True
+//                        when the addon's imports were found.
+//   dialogText()         the texts of the static controls of the first visible dialog box,
+//                        joined by "\n", or null
+//   watchClipboardOwner()  from now on snapwerk.node's SetClipboardData records the
+//                        clipboard's owner at the moment it is called; true when found
+//   clipboardOwnerSeen() that owner (a window handle as a number, 0 for none), or null
+//                        before any SetClipboardData
+//   holdClipboard(on)    opens the clipboard (no owner window) and keeps it open until
+//                        called with false, as another program may; true when it could
+//   holdImageWrites(on)  while on, every image file that snapwerk.node writes through GDI+
+//                        waits before it starts (a slow disk; at most a minute), and goes on
+//                        when called with false; true when the import was found
 #include <windows.h>
 
 #include <shellapi.h>
@@ -240,7 +260,6 @@ napi_value DialogCount(napi_env env, napi_callback_info) {
   return Int(env, count);
 }
 
-void* RefusedAlignedMalloc(size_t, size_t) { return nullptr; }
 
 // The import slot of `function` in `module`'s import table, or null.
 void** ImportSlot(HMODULE module, const char* function) {
@@ -264,26 +283,199 @@ void** ImportSlot(HMODULE module, const char* function) {
   return nullptr;
 }
 
-napi_value RefuseAlignedMemory(napi_env env, napi_callback_info info) {
-  static void* original = nullptr;
+// An import of snapwerk.node that the probe can point elsewhere and back.
+class AddonImport {
+ public:
+  explicit AddonImport(const char* function) : function_(function) {}
+  // Points the import at `replacement` (null: back at the original); false when the addon
+  // or its import is not found.
+  bool Point(void* replacement) {
+    HMODULE addon = GetModuleHandleW(L"snapwerk.node");
+    void** slot = addon ? ImportSlot(addon, function_) : nullptr;
+    if (!slot) return false;
+    if (!original_) original_ = *slot;
+    DWORD protection = 0;
+    VirtualProtect(slot, sizeof *slot, PAGE_READWRITE, &protection);
+    *slot = replacement ? replacement : original_;
+    VirtualProtect(slot, sizeof *slot, protection, &protection);
+    return true;
+  }
+  template <class Function>
+  Function original() const { return reinterpret_cast<Function>(original_); }
+
+ private:
+  const char* function_;
+  void* original_ = nullptr;
+};
+
+napi_value Bool(napi_env env, bool v) {
+  napi_value value = nullptr;
+  napi_get_boolean(env, v, &value);
+  return value;
+}
+
+bool BoolArg(napi_env env, napi_callback_info info) {
   size_t argc = 1;
   napi_value argv[1] = {};
   napi_get_cb_info(env, info, &argc, argv, nullptr, nullptr);
   bool on = false;
   napi_get_value_bool(env, argv[0], &on);
-  HMODULE addon = GetModuleHandleW(L"snapwerk.node");
-  void** slot = addon ? ImportSlot(addon, "_aligned_malloc") : nullptr;
-  if (slot) {
-    if (!original) original = *slot;
-    void* wanted = on ? reinterpret_cast<void*>(&RefusedAlignedMalloc) : original;
-    DWORD protection = 0;
-    VirtualProtect(slot, sizeof *slot, PAGE_READWRITE, &protection);
-    *slot = wanted;
-    VirtualProtect(slot, sizeof *slot, protection, &protection);
+  return on;
+}
+
+AddonImport g_aligned_malloc("_aligned_malloc");
+
+void* RefusedAlignedMalloc(size_t, size_t) { return nullptr; }
+
+napi_value RefuseAlignedMemory(napi_env env, napi_callback_info info) {
+  const bool on = BoolArg(env, info);
+  return Bool(env, g_aligned_malloc.Point(on ? reinterpret_cast<void*>(&RefusedAlignedMalloc) : nullptr));
+}
+
+// A process that is not DPI-aware, at g_dpi.
+int g_dpi = 96;
+AddonImport g_get_proc_address("GetProcAddress");
+AddonImport g_get_system_metrics("GetSystemMetrics");
+AddonImport g_get_monitor_info("GetMonitorInfoW");
+
+int Unscaled(int device) { return MulDiv(device, 96, g_dpi); }
+
+HRESULT WINAPI UnawareProcess(HANDLE, int* awareness) {
+  *awareness = 0;  // PROCESS_DPI_UNAWARE
+  return S_OK;
+}
+
+BOOL WINAPI NotAware() { return FALSE; }
+
+template <class Function>
+FARPROC AsFarProc(Function* function) {
+  return reinterpret_cast<FARPROC>(reinterpret_cast<void*>(function));
+}
+
+FARPROC WINAPI UnawareGetProcAddress(HMODULE module, LPCSTR name) {
+  if (HIWORD(reinterpret_cast<ULONG_PTR>(name))) {
+    if (strcmp(name, "GetProcessDpiAwarenessInternal") == 0) return AsFarProc(&UnawareProcess);
+    if (strcmp(name, "IsProcessDPIAware") == 0) return AsFarProc(&NotAware);
   }
-  napi_value found = nullptr;
-  napi_get_boolean(env, slot != nullptr, &found);
-  return found;
+  return g_get_proc_address.original<decltype(&GetProcAddress)>()(module, name);
+}
+
+int WINAPI UnawareGetSystemMetrics(int index) {
+  const int value = g_get_system_metrics.original<decltype(&GetSystemMetrics)>()(index);
+  switch (index) {
+    case SM_CXSCREEN:
+    case SM_CYSCREEN:
+    case SM_XVIRTUALSCREEN:
+    case SM_YVIRTUALSCREEN:
+    case SM_CXVIRTUALSCREEN:
+    case SM_CYVIRTUALSCREEN:
+    case SM_CXFULLSCREEN:
+    case SM_CYFULLSCREEN:
+      return Unscaled(value);
+    default:
+      return value;
+  }
+}
+
+RECT UnscaledRect(const RECT& r) {
+  return RECT{Unscaled(r.left), Unscaled(r.top), Unscaled(r.right), Unscaled(r.bottom)};
+}
+
+BOOL WINAPI UnawareGetMonitorInfo(HMONITOR monitor, LPMONITORINFO info) {
+  if (!g_get_monitor_info.original<decltype(&GetMonitorInfoW)>()(monitor, info)) return FALSE;
+  info->rcMonitor = UnscaledRect(info->rcMonitor);
+  info->rcWork = UnscaledRect(info->rcWork);
+  return TRUE;
+}
+
+bool SetAppliedDpi(int dpi) {
+  HKEY key = nullptr;
+  if (RegCreateKeyExW(HKEY_CURRENT_USER, L"Control Panel\\Desktop\\WindowMetrics", 0, nullptr, 0, KEY_SET_VALUE,
+                      nullptr, &key, nullptr) != ERROR_SUCCESS) {
+    return false;
+  }
+  const DWORD value = static_cast<DWORD>(dpi);
+  const bool set = RegSetValueExW(key, L"AppliedDPI", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value),
+                                  sizeof value) == ERROR_SUCCESS;
+  RegCloseKey(key);
+  return set;
+}
+
+napi_value EmulateUnaware(napi_env env, napi_callback_info info) {
+  size_t argc = 1;
+  napi_value argv[1] = {};
+  napi_get_cb_info(env, info, &argc, argv, nullptr, nullptr);
+  int32_t dpi = 96;
+  napi_get_value_int32(env, argv[0], &dpi);
+  g_dpi = dpi > 0 ? dpi : 96;
+  const bool done = SetAppliedDpi(g_dpi) &&
+                    g_get_proc_address.Point(reinterpret_cast<void*>(&UnawareGetProcAddress)) &&
+                    g_get_system_metrics.Point(reinterpret_cast<void*>(&UnawareGetSystemMetrics)) &&
+                    g_get_monitor_info.Point(reinterpret_cast<void*>(&UnawareGetMonitorInfo));
+  return Bool(env, done);
+}
+
+BOOL CALLBACK CollectStaticText(HWND child, LPARAM texts) {
+  wchar_t name[32] = {};
+  GetClassNameW(child, name, 32);
+  if (_wcsicmp(name, L"Static") != 0) return TRUE;
+  wchar_t text[512] = {};
+  if (GetWindowTextW(child, text, 512) > 0) {
+    auto* joined = reinterpret_cast<std::wstring*>(texts);
+    if (!joined->empty()) *joined += L'\n';
+    *joined += text;
+  }
+  return TRUE;
+}
+
+napi_value DialogText(napi_env env, napi_callback_info) {
+  HWND found = nullptr;
+  EnumWindows(FindVisibleDialog, reinterpret_cast<LPARAM>(&found));
+  if (!found) return Null(env);
+  std::wstring texts;
+  EnumChildWindows(found, CollectStaticText, reinterpret_cast<LPARAM>(&texts));
+  return WideValue(env, texts);
+}
+
+AddonImport g_set_clipboard_data("SetClipboardData");
+bool g_owner_seen = false;
+HWND g_owner = nullptr;
+
+HANDLE WINAPI WatchedSetClipboardData(UINT format, HANDLE data) {
+  g_owner = GetClipboardOwner();
+  g_owner_seen = true;
+  return g_set_clipboard_data.original<decltype(&SetClipboardData)>()(format, data);
+}
+
+napi_value WatchClipboardOwner(napi_env env, napi_callback_info) {
+  g_owner_seen = false;
+  return Bool(env, g_set_clipboard_data.Point(reinterpret_cast<void*>(&WatchedSetClipboardData)));
+}
+
+napi_value ClipboardOwnerSeen(napi_env env, napi_callback_info) {
+  return g_owner_seen ? Int(env, static_cast<int64_t>(reinterpret_cast<intptr_t>(g_owner))) : Null(env);
+}
+
+napi_value HoldClipboard(napi_env env, napi_callback_info info) {
+  if (!BoolArg(env, info)) return Bool(env, CloseClipboard() != FALSE);
+  return Bool(env, OpenClipboardPatiently());
+}
+
+// GdipSaveImageToFile, whose pointer types the probe does not need to know.
+using SaveImageToFile = int(WINAPI*)(void* image, const wchar_t* file, const void* encoder, const void* parameters);
+AddonImport g_save_image("GdipSaveImageToFile");
+HANDLE g_writes_go = CreateEventW(nullptr, TRUE, TRUE, nullptr);  // manual reset, set: no hold
+
+int WINAPI HeldSaveImageToFile(void* image, const wchar_t* file, const void* encoder, const void* parameters) {
+  WaitForSingleObject(g_writes_go, 60000);
+  return g_save_image.original<SaveImageToFile>()(image, file, encoder, parameters);
+}
+
+napi_value HoldImageWrites(napi_env env, napi_callback_info info) {
+  const bool on = BoolArg(env, info);
+  if (on) ResetEvent(g_writes_go);
+  else SetEvent(g_writes_go);
+  return Bool(env, g_save_image.Point(reinterpret_cast<void*>(&HeldSaveImageToFile)));
 }
 
 napi_value Init(napi_env env, napi_value exports) {
@@ -293,7 +485,10 @@ napi_value Init(napi_env env, napi_value exports) {
   } functions[] = {{"clipboard", Clipboard}, {"setClipboardText", SetClipboardText},
                    {"clipboardText", ClipboardText}, {"window", Window},
                    {"dialog", Dialog}, {"dialogCount", DialogCount}, {"ansiCodePage", AnsiCodePage},
-                   {"screen", Screen}, {"refuseAlignedMemory", RefuseAlignedMemory}};
+                   {"screen", Screen}, {"refuseAlignedMemory", RefuseAlignedMemory},
+                   {"emulateUnaware", EmulateUnaware}, {"dialogText", DialogText},
+                   {"watchClipboardOwner", WatchClipboardOwner}, {"clipboardOwnerSeen", ClipboardOwnerSeen},
+                   {"holdClipboard", HoldClipboard}, {"holdImageWrites", HoldImageWrites}};
   for (const auto& f : functions) {
     napi_value fn = nullptr;
     napi_create_function(env, f.name, NAPI_AUTO_LENGTH, f.callback, nullptr, &fn);

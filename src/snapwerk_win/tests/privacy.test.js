@@ -1,8 +1,9 @@
 // Invariant: a capture never leaves the window with a clear picture of what the user hid or
 // of what lies beyond the screen. When a blur stroke cannot be drawn onto the picture (its
-// blur cannot get memory), a save-as writes no file and keeps the window open, and a send
-// ends with (false, "") with no file and the clipboard untouched. A selection moved past
-// the screen's right and bottom edges is framed and sent up to the screen's last pixel.
+// blur cannot get memory), a save-as writes no file and keeps the window open with a
+// message, and a send ends with (false, "") with no file and the clipboard untouched. A
+// selection moved past the screen's right and bottom edges is framed and sent up to the
+// screen's last pixel.
 'use strict';
 const test = require('node:test');
 const assert = require('node:assert');
@@ -33,8 +34,11 @@ test('a blur stroke that cannot be drawn is neither saved nor sent', async () =>
     kit.xdo('mousemove', ...kit.centre(dialog.rect), 'sleep', 0.2, 'key', 'ctrl+a', 'sleep', 0.1,
             'type', '--delay', 30, typed);
     kit.xdo('sleep', 0.3, 'key', 'Return');
+    // The save-as wrote nothing and says so; the window stays.
+    const box = await kit.waitFor(() => probe.dialogText() && probe.dialog(), 'the message box');
+    kit.xdo('mousemove', ...kit.centre(box.rect), 'sleep', 0.2, 'key', 'Return');
     await kit.dialogGone();
-    // The dialog's result reaches the window before the next click does.
+    assert.strictEqual(capture.calls.length, 0, 'the capture stays open');
     await kit.clickControl('send_btn');
     // Faults: the window building its picture without heeding that the stroke could not be
     // drawn: the save-as writes the clear picture (and closes the window), the send writes

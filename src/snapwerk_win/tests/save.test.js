@@ -5,7 +5,8 @@
 // pixel, while the capture is still open; an empty save folder writes nothing anywhere,
 // puts the picture on the clipboard without a file list and calls back (false, ""). The
 // save dialog writes the selection to the typed file and ends the capture with (false, "");
-// cancelling it leaves the capture open.
+// cancelling it leaves the capture open, and so does a file that cannot be written, with a
+// message box that says so.
 'use strict';
 const test = require('node:test');
 const assert = require('node:assert');
@@ -15,6 +16,9 @@ const kit = require('./testkit.js');
 
 const { snap, probe } = kit;
 kit.usePattern(test, { init: true });
+
+// The message of a save-as that wrote nothing (the shipped string table's).
+const SAVE_FAILED = '图片保存失败，请选择其他位置保存';
 
 async function sendSelection(saveDir) {
   const capture = kit.startCapture(saveDir, '');
@@ -117,5 +121,35 @@ test('save as: the typed file gets the selection; cancel keeps the capture open'
   assert.deepStrictEqual([image.width, image.height], [200, 100]);
   assert.strictEqual(kit.patternMismatch(image, 100, 100), null);
   assert.strictEqual(probe.clipboardText(), 'marker');
+  await kit.captureGone();
+});
+
+test('a save-as that cannot write keeps the capture and its annotations, and says so', async () => {
+  const typed = 'C:\\no such folder\\saved.png';
+  const capture = kit.startCapture(path.join(__dirname, 'save-failed'), '');
+  await kit.captureShown();
+  kit.drag(100, 100, 299, 199);
+  await kit.chooseOption('rectangle_option');
+  kit.drag(130, 130, 230, 170);
+  await kit.clickControl('save_btn');
+  const dialog = await kit.dialogShown();
+  kit.xdo('mousemove', ...kit.centre(dialog.rect), 'sleep', 0.2, 'key', 'ctrl+a', 'sleep', 0.1,
+          'type', '--delay', 30, typed);
+  kit.xdo('sleep', 0.3, 'key', 'Return');
+  // Faults: the failed write ignored: the window closed as if cancelled, (false, "") called
+  // back, the picture gone, and no word to the user.
+  const box = await kit.waitFor(() => probe.dialogText() === SAVE_FAILED && probe.dialog(), 'the message box');
+  assert.strictEqual(capture.calls.length, 0, 'no end of the capture');
+  assert.strictEqual(snap.isCaptureTracking(), true);
+  kit.xdo('mousemove', ...kit.centre(box.rect), 'sleep', 0.2, 'key', 'Return');
+  await kit.dialogGone();
+  assert.strictEqual(fs.existsSync(typed), false);
+  // The selection and the rectangle are still there to be sent.
+  await kit.clickControl('send_btn');
+  const [ok, file] = await capture.done;
+  assert.strictEqual(ok, true);
+  const image = kit.decodePng(fs.readFileSync(file));
+  assert.deepStrictEqual([image.width, image.height], [200, 100]);
+  assert.strictEqual(image.pixels[(140 - 100) * image.width + (130 - 100)], 0xff2600, 'the rectangle');
   await kit.captureGone();
 });

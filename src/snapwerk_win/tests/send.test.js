@@ -1,8 +1,9 @@
 // Invariant: a selection dragged from (100, 100) to (299, 199) and sent by a double click
 // inside it reaches the callback exactly once as (true, <save folder>\<32 hex digits>.png);
 // the PNG holds exactly the screen's 200 x 100 pixels there, the clipboard the same bitmap
-// and the file; afterwards the window is gone and isCaptureTracking is false. A drag the
-// other way round gives the same picture.
+// and the file, put there by the capture window as the clipboard's owner; afterwards the
+// window is gone and isCaptureTracking is false. A drag the other way round gives the same
+// picture.
 'use strict';
 const test = require('node:test');
 const assert = require('node:assert');
@@ -21,8 +22,9 @@ test('a double click inside the selection sends it', async () => {
     for (const [label, from, to] of drags) {
       const save = path.join(__dirname, `shots-${label.replace(/\W+/g, '-')}`);
       const capture = kit.startCapture(save, '');
-      await kit.captureShown();
+      const window = await kit.captureShown();
       assert.strictEqual(snap.isCaptureTracking(), true);
+      assert.strictEqual(probe.watchClipboardOwner(), true, 'the addon\'s import of SetClipboardData');
       kit.drag(...from, ...to);
       kit.doubleClick(200, 150);
       const [ok, file] = await capture.done;
@@ -42,6 +44,9 @@ test('a double click inside the selection sends it', async () => {
       assert.deepStrictEqual([clip.bitmap.width, clip.bitmap.height], [200, 100], label);
       assert.ok(Buffer.from(image.pixels.buffer).equals(clip.bitmap.pixels), `${label}: clipboard pixels`);
       assert.deepStrictEqual(clip.files, [file], label);
+      // Fault: the clipboard opened without an owner window: emptied, it has no owner, and
+      // Windows refuses the data (Wine accepts it).
+      assert.strictEqual(probe.clipboardOwnerSeen(), window.hwnd, `${label}: the clipboard's owner`);
       // Fault: the window left open or the capture still marked as tracking.
       await kit.captureGone();
       assert.strictEqual(snap.isCaptureTracking(), false, label);

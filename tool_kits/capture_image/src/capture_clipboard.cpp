@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "base/log/log.h"
 #include "base/win/scoped_handle.h"
 
 namespace {
@@ -27,6 +28,21 @@ bool AnsiPath(const std::wstring& path, std::string* ansi) {
   return true;
 }
 
+// How often, and how far apart, the clipboard is asked for while another program holds it.
+constexpr int kOpenAttempts = 10;
+constexpr DWORD kOpenRetryMs = 100;
+
+bool OpenClipboardPatiently(HWND owner) {
+  for (int attempt = 1;; ++attempt) {
+    if (OpenClipboard(owner)) return true;
+    if (attempt == kOpenAttempts) break;
+    Sleep(kOpenRetryMs);
+  }
+  nbase::Log_Impl::GetInstance()->WriteLogA(nbase::LV_ERR, "capture_clipboard.cpp", 41, "OpenClipboard failed : %lu",
+                                            GetLastError());
+  return false;
+}
+
 void Put32(std::vector<unsigned char>* block, size_t at, uint32_t value) {
   for (int i = 0; i < 4; ++i) (*block)[at + i] = static_cast<unsigned char>((value >> (8 * i)) & 0xFF);
 }
@@ -47,9 +63,9 @@ std::vector<unsigned char> BuildDropFiles(const std::wstring& path) {
   return block;
 }
 
-bool PutCaptureOnClipboard(HBITMAP bitmap, const std::wstring& file_path) {
+bool PutCaptureOnClipboard(HWND owner, HBITMAP bitmap, const std::wstring& file_path) {
   nbase::win::ScopedBitmap owned(bitmap);
-  if (!OpenClipboard(nullptr)) return false;  // `owned` deletes the bitmap
+  if (!OpenClipboardPatiently(owner)) return false;  // `owned` deletes the bitmap
   EmptyClipboard();
   if (SetClipboardData(CF_BITMAP, owned.get())) {
     (void)owned.release();  // the clipboard's now

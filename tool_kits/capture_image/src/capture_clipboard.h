@@ -15,7 +15,11 @@
 std::vector<unsigned char> BuildDropFiles(const std::wstring& path);
 
 // Empties the clipboard and puts `bitmap` on it, and the file list of `file_path` when that
-// is not empty. The clipboard takes the bitmap when it accepts it; otherwise (the clipboard
-// cannot be opened, or it refuses the bitmap) the bitmap is deleted here. A file-list block
-// the clipboard refuses is freed. False when the clipboard could not be opened.
-bool PutCaptureOnClipboard(HBITMAP bitmap, const std::wstring& file_path);
+// is not empty, with `owner` (the capture window) as the clipboard's owner: the system
+// refuses the data of an emptied clipboard that has no owner. While another program holds
+// the clipboard open, the opening is tried again for a short while, as Windows programs do;
+// when it still fails, a line goes to the log (standard output). The clipboard takes the
+// bitmap when it accepts it; otherwise (the clipboard cannot be opened, or it refuses the
+// bitmap) the bitmap is deleted here. A file-list block the clipboard refuses is freed. False
+// when the clipboard could not be opened.
+bool PutCaptureOnClipboard(HWND owner, HBITMAP bitmap, const std::wstring& file_path);

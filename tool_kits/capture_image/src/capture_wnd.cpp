@@ -27,6 +27,7 @@ constexpr int kCloseFadeMs = 300;
 
 CaptureWindow::CaptureWindow(const std::wstring& save_dir) : save_dir_(save_dir) {
   SetCaptureScale(100);
+  SetCaptureScreen(SIZE{}, SIZE{});
   SetCloseFade(kCloseFadeMs);
   // The window will cover the virtual screen: its back buffer's memory is committed while
   // the layout is built and the screen grabbed, not during the first frame.
@@ -79,10 +80,23 @@ void CaptureWindow::ReadVirtualScreen() {
   screen_top_ = GetSystemMetrics(SM_YVIRTUALSCREEN);
 }
 
-bool CaptureWindow::GrabScreen() {
+RECT CaptureWindow::DeviceScreen() const {
+  const RECT metrics{screen_left_, screen_top_, screen_left_ + screen_width_, screen_top_ + screen_height_};
   const int scale = CaptureScale();
-  auto grab = std::make_shared<ScreenGrab>(::GrabScreen(screen_left_ * scale / 100, screen_top_ * scale / 100,
-                                                         screen_width_ * scale / 100, screen_height_ * scale / 100));
+  if (scale == 100) return metrics;  // the metrics are device pixels
+  const RECT displays = DeviceVirtualScreen();
+  if (!IsRectEmpty(&displays)) return displays;
+  return RECT{ScaleByCaptureScale(metrics.left), ScaleByCaptureScale(metrics.top), ScaleByCaptureScale(metrics.right),
+              ScaleByCaptureScale(metrics.bottom)};
+}
+
+bool CaptureWindow::GrabScreen() {
+  const RECT device = DeviceScreen();
+  const SIZE device_size{device.right - device.left, device.bottom - device.top};
+  // Every device pixel of the screen is in the grab, and the client area's far edges lie at
+  // the grab's far edges.
+  SetCaptureScreen(SIZE{screen_width_, screen_height_}, device_size);
+  auto grab = std::make_shared<ScreenGrab>(::GrabScreen(device.left, device.top, device_size.cx, device_size.cy));
   if (!grab->bitmap) return false;
   screen_grab_ = grab;
   if (save_dir_.empty()) return false;  // no file and no background; sends still work

@@ -68,6 +68,9 @@ class CaptureWindow : public ui::WindowImplBase, public nbase::SupportWeakCallba
  private:
   // capture_wnd.cpp
   void ReadVirtualScreen();
+  // The virtual screen in device pixels: the metrics at scale 100; else the displays' own
+  // modes (the metrics are scaled down and rounded), or without them the metrics scaled.
+  RECT DeviceScreen() const;
   // Copies the virtual screen into screen_grab_ and shows it as the background (named by the
   // temporary PNG, which a thread of its own writes once the first frame is on the screen);
   // true when the frozen screen shows. Without a save folder there is neither file nor
@@ -102,12 +105,14 @@ class CaptureWindow : public ui::WindowImplBase, public nbase::SupportWeakCallba
   // capture_wnd_send.cpp
   bool SendCapture();
   void ShowSaveAsDialog();
+  // A picture that cannot be built or written keeps the window open and tells the user.
   void OnSaveAsResult(BOOL ok, const std::wstring& path);
+  void TellSaveFailed();
   // The selection cut from the frozen screen with the annotations drawn on it; null
   // without a grab or a selection, and when an annotation could not be drawn as the user saw
   // it (a mosaic or blur stroke whose copy could not be made): a send then ends with
   // (false, "") and leaves no file and nothing on the clipboard, a save-as writes no file and
-  // the window stays open.
+  // the window stays open with a message.
   nbase::win::ScopedBitmap BuildCrop();
 
   // capture_wnd_palette.cpp: the tool-options strip.

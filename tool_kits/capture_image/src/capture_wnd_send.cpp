@@ -8,6 +8,7 @@
 #include "settle_capture_scale.h"
 #include "capture_wnd.h"
 #include "modal_wnd/file_dialog_ex.h"
+#include "modal_wnd/message_box_ex.h"
 #include "screen_grab.h"
 #include "ui/core/language_table.h"
 #include "ui_capture_edit.h"
@@ -44,7 +45,7 @@ bool CaptureWindow::SendCapture() {
     written = SaveBitmapAsPng(crop.get(), path);
     if (written) result_path_ = path;
   }
-  PutCaptureOnClipboard(crop.release(), result_path_);  // takes the bitmap
+  PutCaptureOnClipboard(GetHWND(), crop.release(), result_path_);  // takes the bitmap
   return written;
 }
 
@@ -68,7 +69,17 @@ void CaptureWindow::OnSaveAsResult(BOOL ok, const std::wstring& path) {
   if (current_tool_ == kToolText && capture_edit_) capture_edit_->CommitText();
   if (!screen_grab_ || track_state_ != kTrackSelected) return;
   nbase::win::ScopedBitmap crop = BuildCrop();
-  if (!crop) return;
-  SaveBitmapAsPng(crop.get(), path);
+  if (!crop || !SaveBitmapAsPng(crop.get(), path)) {
+    // Nothing is lost: the window stays with its selection and annotations, and the user
+    // learns why nothing was saved.
+    TellSaveFailed();
+    return;
+  }
   PostCloseWithCode(1);
+}
+
+void CaptureWindow::TellSaveFailed() {
+  auto* box = new CMessageBoxEx(GetHWND(), ui::TextForId(L"STRID_CAPTUREFORM_SAVE_FAILED"),
+                                ui::TextForId(L"STRID_CAPTUREFORM_TIP_SAVE"));
+  box->ShowAsync();  // the runner owns the box from here on, also when it cannot start
 }

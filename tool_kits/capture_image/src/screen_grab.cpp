@@ -11,6 +11,22 @@ using ScopedDisplayDc = nbase::win::UniqueAny<nbase::win::traits::MemoryDc>;
 
 }  // namespace
 
+RECT DeviceVirtualScreen() {
+  RECT united{};
+  DISPLAY_DEVICEW display{};
+  display.cb = sizeof display;
+  for (DWORD i = 0; EnumDisplayDevicesW(nullptr, i, &display, 0); ++i, display.cb = sizeof display) {
+    if (!(display.StateFlags & DISPLAY_DEVICE_ATTACHED_TO_DESKTOP)) continue;
+    DEVMODEW mode{};
+    mode.dmSize = sizeof mode;
+    if (!EnumDisplaySettingsExW(display.DeviceName, ENUM_CURRENT_SETTINGS, &mode, 0)) continue;
+    const RECT area{mode.dmPosition.x, mode.dmPosition.y, mode.dmPosition.x + static_cast<LONG>(mode.dmPelsWidth),
+                    mode.dmPosition.y + static_cast<LONG>(mode.dmPelsHeight)};
+    UnionRect(&united, &united, &area);
+  }
+  return united;
+}
+
 ScreenGrab GrabScreen(int x, int y, int w, int h) {
   ScreenGrab grab;
   if (w <= 0 || h <= 0) return grab;

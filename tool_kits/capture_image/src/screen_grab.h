@@ -17,6 +17,11 @@ struct ScreenGrab {
   int height = 0;
 };
 
+// The virtual screen in device pixels: the union of the displays on the desktop as their
+// current modes give them. The system scales its metrics down for a process that is not
+// DPI-aware, never the display modes. Empty when no display answers.
+RECT DeviceVirtualScreen();
+
 // Copies w x h device pixels of the screen from (x, y) (layered windows included); an empty
 // grab (no bitmap) when it cannot be made.
 ScreenGrab GrabScreen(int x, int y, int w, int h);

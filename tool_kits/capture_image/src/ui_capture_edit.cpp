@@ -7,6 +7,7 @@
 #include "draw_units/capture_scale.h"
 #include "draw_units/draw_units.h"
 #include "skin_cursor.h"
+#include "text_placement.h"
 #include "ui/control/box.h"
 #include "ui/core/render.h"
 
@@ -165,16 +166,20 @@ void CCaptureEdit::CommitText() {
   if (!box) return;
   const std::wstring text = box->ReadEditText();
   if (!text.empty()) {
-    const RECT& frame = box->frame();
-    auto unit = std::make_unique<DrawUnitText>(frame.left, frame.top, clip_rect_, true);
+    const RECT& box_frame = box->frame();
     const std::optional<PaletteChoice> choice = ReadPalette();
+    const int font_index = choice ? choice->font_index : DrawUnitText::kDefaultFontIndex;
+    // The box scrolled while the text grew past its frame: the unit shows every line where
+    // the selection has room for them, else what the box showed.
+    const int needed = DrawUnitText::TextHeight(text, font_index, box_frame.right - box_frame.left);
+    const TextPlacement placement = PlaceCommittedText(box_frame, needed, clip_rect_, box->ScrollOffset());
+    const RECT& frame = placement.frame;
+    auto unit = std::make_unique<DrawUnitText>(frame.left, frame.top, clip_rect_, true);
     unit->set_color(choice ? choice->color : DrawUnit::kDefaultColor);
     unit->set_text(text);
-    unit->set_font_index(choice ? choice->font_index : DrawUnitText::kDefaultFontIndex);
-    // The box scrolled while the text grew past its frame: the unit shows every line, its
-    // frame grown downward as far as the selection allows.
-    const LONG needed = frame.top + unit->TextHeight(frame.right - frame.left);
-    unit->SetEndPoint(frame.right, std::max(frame.bottom, std::min(needed, clip_rect_.bottom)));
+    unit->set_font_index(font_index);
+    unit->set_scroll(placement.scroll);
+    unit->SetEndPoint(frame.right, frame.bottom);
     current_draw_unit_ = std::move(unit);
     DropCaches();
     CommitUnit();

@@ -83,7 +83,8 @@ class CCaptureEdit : public ui::Control, public nbase::SupportWeakCallback {
   // Turns the open text box into a text unit (none for an empty text) and closes it: the box
   // is forgotten and its callback unbound at once, so one box gives at most one unit, and it
   // is removed from the layout by a later task (this may run inside the box's own handler).
-  // Also the box's callback when it loses the keyboard focus.
+  // The unit shows every line typed where the selection has room (PlaceCommittedText), else
+  // the lines the box showed. Also the box's callback when it loses the keyboard focus.
   void CommitText();
   void Undo();
   void Redo();

@@ -45,14 +45,13 @@ bool DrawUnitText::Render(HDC dc, HBITMAP, bool) {
   return true;
 }
 
-int DrawUnitText::TextHeight(int width) const {
-  if (text_.empty()) return 0;
+int DrawUnitText::TextHeight(const std::wstring& text, int font_index, int width) {
+  if (text.empty()) return 0;
   nbase::win::ScopedMemoryDc dc(::CreateCompatibleDC(nullptr));
   if (!dc) return 0;
-  nbase::win::ScopedSelectObject select_font(dc.get(), FontForIndex(font_index_));
+  nbase::win::ScopedSelectObject select_font(dc.get(), FontForIndex(font_index));
   RECT layout = {0, 0, width, 0};
-  ::DrawTextW(dc.get(), text_.c_str(), static_cast<int>(text_.size()), &layout,
-              kTextFormat | DT_CALCRECT);
+  ::DrawTextW(dc.get(), text.c_str(), static_cast<int>(text.size()), &layout, kTextFormat | DT_CALCRECT);
   return layout.bottom;
 }
 
@@ -61,6 +60,12 @@ void DrawUnitText::DrawCommittedText(HDC dc, const RECT& box) const {
   ScopedTextColor text_color(dc, color());
   nbase::win::ScopedSelectObject select_font(dc, FontForIndex(font_index_));
   RECT layout = box;
+  // Scrolled: the lines above the frame are cut off at its top, as the box showed them.
+  ScopedSavedDc saved(dc);
+  if (scroll_ > 0) {
+    ::IntersectClipRect(dc, box.left, box.top, box.right, box.bottom);
+    layout.top -= scroll_;
+  }
   ::DrawTextW(dc, text_.c_str(), static_cast<int>(text_.size()), &layout, kTextFormat);
 }
 

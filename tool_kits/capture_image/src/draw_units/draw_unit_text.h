@@ -21,9 +21,13 @@ class DrawUnitText : public DrawUnit {
   // outside the table draws in the kit's default font.
   int font_index() const { return font_index_; }
   void set_font_index(int index) { font_index_ = index; }
-  // The height in pixels that every line of the text needs when it is word-wrapped into
-  // `width` pixels in the unit's font, as Render draws it; 0 for an empty text.
-  int TextHeight(int width) const;
+  // Pixels by which the text is scrolled up inside the frame (cut off at the frame's top),
+  // as the box it came from showed it; 0 at first. Not scaled: the font is not either.
+  int scroll() const { return scroll_; }
+  void set_scroll(int pixels) { scroll_ = pixels; }
+  // The height in pixels that every line of `text` needs when it is word-wrapped into `width`
+  // pixels in the font at `font_index`, as Render draws it; 0 for an empty text.
+  static int TextHeight(const std::wstring& text, int font_index, int width);
 
  private:
   void DrawCommittedText(HDC dc, const RECT& box) const;
@@ -32,4 +36,5 @@ class DrawUnitText : public DrawUnit {
   bool committed_;
   std::wstring text_;
   int font_index_ = kDefaultFontIndex;
+  int scroll_ = 0;
 };

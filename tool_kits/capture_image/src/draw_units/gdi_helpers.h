@@ -25,3 +25,19 @@ class ScopedBackgroundMode {
   HDC dc_;
   int previous_;
 };
+
+// Saves a device context's state (clip region, selected objects, modes) for its lifetime
+// and restores it.
+class ScopedSavedDc {
+ public:
+  explicit ScopedSavedDc(HDC dc) : dc_(dc), saved_(::SaveDC(dc)) {}
+  ~ScopedSavedDc() {
+    if (saved_) ::RestoreDC(dc_, saved_);
+  }
+  ScopedSavedDc(const ScopedSavedDc&) = delete;
+  ScopedSavedDc& operator=(const ScopedSavedDc&) = delete;
+
+ private:
+  HDC dc_;
+  int saved_;
+};

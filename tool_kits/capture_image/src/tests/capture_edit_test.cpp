@@ -10,7 +10,8 @@
 //   reports a mosaic or blur stroke it could not draw instead of leaving it in the clear; at
 //   every capture scale its picture hides at least what the screen showed hidden and takes
 //   no pixel from outside the selection;
-// - a committed text shows every line typed, its frame grown downward within the selection;
+// - a committed text shows every line typed, its frame grown downward, then upward within the
+//   selection; a text taller than the selection shows what its box showed;
 // - a stroke in progress keeps the pieces already painted across repaints;
 // - the surface's destructor leaves the text boxes to the layout.
 #include <gtest/gtest.h>
@@ -18,6 +19,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "draw_units/capture_scale.h"
@@ -550,18 +552,33 @@ TEST_F(CaptureEditTest, SendFailsWhenAStrokeCannotBeRebuilt) {
   EXPECT_TRUE(edit_->DrawAll(picture.dc(), false)) << "nothing there needs a copy";
 }
 
+// The rows of `picture` between `top` and `bottom` (exclusive) with ink between `left` and
+// `right`, as bands: each line of text is one band, apart from the next.
+std::vector<std::pair<int, int>> InkBands(const BackBuffer& picture, int left, int right, int top, int bottom) {
+  std::vector<std::pair<int, int>> bands;
+  for (int y = top; y < bottom; ++y) {
+    bool inked = false;
+    for (int x = left; x <= right && !inked; ++x) inked = picture.At(x, y) != 0xFFFFFF;
+    if (!inked) continue;
+    if (!bands.empty() && bands.back().second == y - 1) bands.back().second = y;
+    else bands.push_back({y, y});
+  }
+  return bands;
+}
+
 TEST_F(CaptureEditTest, CommittedTextShowsEveryLineTyped) {
-  // Fault: the committed unit kept at the box's frame: the box scrolled while the text grew,
-  // but the picture shows only the lines that fit the frame whole.
+  // Faults: the committed unit kept at the box's frame (the box scrolled while the text grew,
+  // but the picture shows only the lines that fit the frame whole), or grown only downward:
+  // near the selection's bottom it still loses the last lines.
   TestPalette* palette = AttachPalette();
   palette->color = RGB(0, 0, 0);
   struct Case {
     POINT from, to;
-    LONG bottom_at_most;
-    int lines;
+    const wchar_t* where;
   } const cases[] = {
-      {{100, 100}, {240, 150}, kClip.bottom, 4},  // 140 x 50: grows to fit
-      {{100, 210}, {240, 225}, kClip.bottom, 2},  // grows to the selection's bottom only
+      {{100, 100}, {240, 150}, L"room below: grows down"},
+      {{100, 210}, {240, 225}, L"no room below: moves up"},
+      {{100, kClip.bottom - 40}, {240, kClip.bottom}, L"at the bottom: moves up"},
   };
   for (const Case& c : cases) {
     edit_->ResetEdit();
@@ -569,24 +586,52 @@ TEST_F(CaptureEditTest, CommittedTextShowsEveryLineTyped) {
     edit_->CommitText();
     ASSERT_EQ(UnitCount(), 1u);
     const DrawUnit& unit = *edit_->history().units()[0];
-    EXPECT_EQ(unit.end_point().x, c.to.x);
-    EXPECT_GT(unit.end_point().y, c.to.y);
-    EXPECT_LE(unit.end_point().y, c.bottom_at_most);
+    EXPECT_EQ(unit.start_point().x, c.from.x) << c.where;
+    EXPECT_EQ(unit.end_point().x, c.to.x) << c.where;
+    EXPECT_GE(unit.start_point().y, kClip.top) << c.where;
+    EXPECT_LE(unit.end_point().y, kClip.bottom) << c.where;
 
     BackBuffer picture(640, 480);
     picture.Fill(White);
     ASSERT_TRUE(edit_->DrawAll(picture.dc(), false));
-    // Each line is a band of rows with ink, apart from the next.
-    int bands = 0;
-    bool inked_before = false;
-    for (int y = c.from.y; y < 480; ++y) {
-      bool inked = false;
-      for (int x = c.from.x; x <= c.to.x && !inked; ++x) inked = picture.At(x, y) != 0xFFFFFF;
-      bands += inked && !inked_before;
-      inked_before = inked;
-    }
-    EXPECT_EQ(bands, c.lines) << c.from.y;
+    EXPECT_EQ(InkBands(picture, c.from.x, c.to.x, 0, 480).size(), 4u) << c.where;
   }
+}
+
+TEST_F(CaptureEditTest, TextTallerThanTheSelectionIsSentAsTheBoxShowedIt) {
+  // Fault: a text with more lines than the selection holds drawn from its first line (what
+  // the box had scrolled away) instead of the lines the box showed, or beyond its frame.
+  TestPalette* palette = AttachPalette();
+  palette->color = RGB(0, 0, 0);
+  const POINT from{100, 200}, to{240, 250};
+  CCaptureTextEdit* box = OpenBox(from, to, L"");
+  ASSERT_NE(box, nullptr);
+  host_->PumpFor(50);  // the box is laid out: it scrolls to the caret from now on
+  // Wide lines first, then more narrow ones than the box shows: the box shows narrow ones.
+  std::wstring text;
+  for (int line = 1; line <= 20; ++line) {
+    if (line > 1) text += L'\n';
+    text += line <= 15 ? L"wwwwwwww" : L"i";
+  }
+  box->WriteEditText(text);
+  const int box_scroll = box->ScrollOffset();
+  ASSERT_GT(box_scroll, 0) << "the box scrolled to its last line";
+  edit_->CommitText();
+  ASSERT_EQ(UnitCount(), 1u);
+  const auto& unit = static_cast<const DrawUnitText&>(*edit_->history().units()[0]);
+  EXPECT_EQ(unit.start_point().y, from.y);
+  EXPECT_EQ(unit.end_point().y, to.y);
+  EXPECT_EQ(unit.scroll(), box_scroll);
+
+  BackBuffer picture(640, 480);
+  picture.Fill(White);
+  ASSERT_TRUE(edit_->DrawAll(picture.dc(), false));
+  EXPECT_TRUE(InkBands(picture, from.x, to.x, 0, from.y).empty()) << "nothing above the frame";
+  EXPECT_TRUE(InkBands(picture, from.x, to.x, to.y, 480).empty()) << "nothing below the frame";
+  const auto shown = InkBands(picture, from.x, to.x, from.y, to.y);
+  EXPECT_GE(shown.size(), 2u);
+  // Only the narrow last lines: no band reaches far to the right.
+  EXPECT_TRUE(InkBands(picture, from.x + 30, to.x, from.y, to.y).empty());
 }
 
 TEST_F(CaptureEditTest, StrokeInProgressKeepsItsPaintedPiecesAcrossRepaints) {

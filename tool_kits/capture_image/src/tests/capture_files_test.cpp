@@ -1,8 +1,12 @@
-// The names and bytes a capture writes: the GUID name, the temporary and sent paths, and the
-// clipboard's file list (ANSI where the path survives the code page, UTF-16 where not).
+// The names and bytes a capture writes: the GUID name, the temporary and sent paths, the
+// clipboard's file list (ANSI where the path survives the code page, UTF-16 where not), and
+// the frozen screen's PNG, written whole by the time its writer is gone, started or not.
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
+#include <iterator>
+#include <memory>
 #include <regex>
 #include <set>
 #include <string>
@@ -10,6 +14,8 @@
 #include "capture_clipboard.h"
 #include "capture_files.h"
 #include "settle_capture_scale.h"
+#include "skin_host.h"
+#include "ui/core/image.h"
 
 namespace {
 
@@ -71,6 +77,31 @@ TEST(CaptureScale, FollowsAppliedDpi) {
   EXPECT_EQ(ScaleForAppliedDpi(120), 125);
   EXPECT_EQ(ScaleForAppliedDpi(144), 150);
   EXPECT_EQ(ScaleForAppliedDpi(0), 100);
+}
+
+class BackgroundPngWriterTest : public capture_test::SkinTest {};
+
+TEST_F(BackgroundPngWriterTest, TheFileIsWholeOnceTheWriterIsGoneStartedOrNot) {
+  // Faults: a writer that goes before it was started (the window closed before the first
+  // frame's delay) writing nothing at all, or going before its file is complete.
+  auto pixels = std::make_shared<std::vector<uint32_t>>(640 * 480);
+  for (size_t i = 0; i < pixels->size(); ++i) (*pixels)[i] = static_cast<uint32_t>(i * 2654435761u) & 0xFFFFFF;
+  const std::shared_ptr<const ui::Image> image = ui::Image::FromOpaquePixels(640, 480, pixels->data(), pixels);
+  ASSERT_TRUE(image);
+  for (bool started : {false, true}) {
+    const std::string name = "background-" + std::to_string(started) + ".png";
+    const std::wstring path(name.begin(), name.end());
+    DeleteFileW(path.c_str());
+    {
+      BackgroundPngWriter writer(image, path);
+      if (started) writer.Start();
+    }
+    std::ifstream file(name, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(file)), {});
+    ASSERT_GT(bytes.size(), 20u) << "started " << started;
+    EXPECT_EQ(bytes.compare(1, 3, "PNG"), 0) << "started " << started;
+    EXPECT_EQ(bytes.compare(bytes.size() - 8, 4, "IEND"), 0) << "started " << started << ": the last chunk";
+  }
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // Invariants: a crop is made only when the annotations were drawn: a send or save never gets
-// a picture whose annotations could not be drawn as the user saw them; and the annotations
-// never enter the grab itself (the frozen screen), so a cancelled save leaves nothing to be
-// drawn twice.
+// a picture whose annotations could not be drawn as the user saw them; the annotations never
+// enter the grab itself (the frozen screen), so a cancelled save leaves nothing to be drawn
+// twice; and the displays' own modes give the virtual screen in device pixels.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -45,6 +45,18 @@ TEST(ScreenGrabTest, AnnotationsReachTheCropButNeverTheGrab) {
     // Fault: the rectangle drawn into the frozen screen, there again after a cancelled save.
     EXPECT_EQ(grab.pixels[10 * grab.width + 10], 0x00336699u) << "round " << round;
   }
+}
+
+TEST(ScreenGrabTest, TheDisplaysSpanTheVirtualScreen) {
+  // Fault: the displays' device pixels read wrongly (or not at all): a process that is not
+  // DPI-aware would grab another area than the screen. This process is aware (as Wine
+  // reports every process), so its metrics are device pixels too.
+  const RECT displays = DeviceVirtualScreen();
+  const RECT metrics{GetSystemMetrics(SM_XVIRTUALSCREEN), GetSystemMetrics(SM_YVIRTUALSCREEN),
+                     GetSystemMetrics(SM_XVIRTUALSCREEN) + GetSystemMetrics(SM_CXVIRTUALSCREEN),
+                     GetSystemMetrics(SM_YVIRTUALSCREEN) + GetSystemMetrics(SM_CYVIRTUALSCREEN)};
+  EXPECT_TRUE(EqualRect(&displays, &metrics)) << displays.left << ", " << displays.top << ", " << displays.right
+                                              << ", " << displays.bottom;
 }
 
 }  // namespace
