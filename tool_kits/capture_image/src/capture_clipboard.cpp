@@ -38,8 +38,8 @@ bool OpenClipboardPatiently(HWND owner) {
     if (attempt == kOpenAttempts) break;
     Sleep(kOpenRetryMs);
   }
-  nbase::Log_Impl::GetInstance()->WriteLogA(nbase::LV_ERR, "capture_clipboard.cpp", 41, "OpenClipboard failed : %lu",
-                                            GetLastError());
+  const DWORD error = GetLastError();
+  KIT_LOG_A(nbase::LV_ERR, "capture_clipboard.cpp", 41, "OpenClipboard failed : %lu", error);
   return false;
 }
 
