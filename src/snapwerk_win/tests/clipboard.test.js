@@ -43,7 +43,8 @@ test('a send waits a while for a clipboard held by another program', async () =>
     try {
       if (heldMs !== null) {
         await kit.waitFor(() => kit.filesIn(save).some((f) => f.endsWith('.png')), `${label}: the send's PNG`, 60000);
-        await kit.sleep(heldMs);
+        // Not scaled: the hold is measured against the send's own fixed wait for the clipboard.
+        await new Promise((resolve) => setTimeout(resolve, heldMs));
         release();
       }
       await kit.waitFor(() => fs.existsSync(report), `${label}: the child's callback`, 60000);

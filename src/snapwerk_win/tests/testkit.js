@@ -37,7 +37,7 @@ async function waitFor(predicate, what, timeoutMs = 20000) {
     const value = predicate();
     if (value) return value;
     if (Date.now() > end) throw new Error(`timed out waiting for ${what}`);
-    await sleep(100);
+    await new Promise((resolve) => setTimeout(resolve, 100));  // polling: not a wait to scale
   }
 }
 
