@@ -4,6 +4,7 @@
 
 #include "base/util/string_util.h"
 #include "node_async_call.h"
+#include "post_release.h"
 
 namespace node_util {
 
@@ -73,10 +74,10 @@ BaseCallback::BaseCallback(Key, std::unique_ptr<References> references) : refere
 
 BaseCallback::~BaseCallback() {
   if (!references_ || node_async_call::OnJavaScriptThread()) return;
-  // Not the JavaScript thread: the references travel there to be released. (A task holds
-  // them through a shared pointer, since tasks are copyable.)
-  std::shared_ptr<References> travelling = std::move(references_);
-  node_async_call::post([travelling]() mutable { travelling.reset(); });
+  // Not the JavaScript thread: the references travel there to be released. The JavaScript
+  // thread may run the task before this thread leaves the post, so the task must be their
+  // only owner: released here, they would keep the event loop alive for good.
+  PostRelease(std::move(references_), node_async_call::post);
 }
 
 void BaseCallback::Invoke(bool ok, const std::wstring& text) {

@@ -30,7 +30,7 @@ test('the host waits for its capture\'s result and no longer', async () => {
     kit.key('Escape');
     // Faults: the host held after the result (a hold or reference never let go, such as
     // the refused capture's), or stuck in its teardown with the UI thread running.
-    const code = await Promise.race([exited, kit.sleep(30000).then(() => 'still running')]);
+    const code = await kit.within(exited, 30000, 'still running');
     assert.strictEqual(code, 0, childOutput());
     const lines = fs.readFileSync(report, 'utf8').trim().split('\n');
     // Faults: a dropped or refused capture called back; the first not called on its

@@ -85,7 +85,7 @@ function startWorker(source, name) {
 async function sendsFromHere(label, capture) {
   kit.drag(100, 100, 299, 199);
   kit.doubleClick(200, 150);
-  const [ok, file] = await Promise.race([capture.done, kit.sleep(30000).then(() => ['no callback', ''])]);
+  const [ok, file] = await kit.within(capture.done, 30000, ['no callback', '']);
   assert.strictEqual(ok, true, label);
   const image = kit.decodePng(fs.readFileSync(file));
   assert.strictEqual(kit.patternMismatch(image, 100, 100), null, label);

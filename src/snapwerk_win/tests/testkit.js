@@ -31,6 +31,18 @@ if (!fs.existsSync(THEMES)) {
 
 const { scaled, sleep } = require('./time_factor.js');
 
+// What `promise` gives, or `fallback` once `ms` (scaled) have passed. The timer ends with the
+// race: a timer left pending would hold the host that long after its last test.
+async function within(promise, ms, fallback) {
+  let timer;
+  const timeout = new Promise((resolve) => { timer = setTimeout(() => resolve(fallback), scaled(ms)); });
+  try {
+    return await Promise.race([promise, timeout]);
+  } finally {
+    clearTimeout(timer);
+  }
+}
+
 async function waitFor(predicate, what, timeoutMs = 20000) {
   const end = Date.now() + scaled(timeoutMs);
   for (;;) {
@@ -239,9 +251,9 @@ function patternMismatch(image, left, top) {
 }
 
 module.exports = {
-  snap, probe, THEMES, LANG, PROBE_DIR, sleep, scaled, waitFor, xdo, screenshot, drag, doubleClick, click, key, startPattern,
-  patternShown, patternAt, probeWindow, control, centre, startCapture, captureShown, captureGone, decodePng,
-  patternMismatch,
+  snap, probe, THEMES, LANG, PROBE_DIR, sleep, scaled, within, waitFor, xdo, screenshot, drag, doubleClick, click,
+  key, startPattern, patternShown, patternAt, probeWindow, control, centre, startCapture, captureShown, captureGone,
+  decodePng, patternMismatch,
 };
 
 // Files directly in `folder` (no sub-folders), or [] when it does not exist.
@@ -252,7 +264,7 @@ function filesIn(folder) {
 
 // Waits `ms` more and checks that the callback was called exactly once with `expected`.
 async function expectOneCall(capture, expected, what, ms = 400) {
-  const first = await Promise.race([capture.done, sleep(30000).then(() => 'no callback')]);
+  const first = await within(capture.done, 30000, 'no callback');
   await sleep(ms);
   assert.deepStrictEqual(first, expected, what);
   assert.strictEqual(capture.calls.length, 1, `${what}: calls ${JSON.stringify(capture.calls)}`);
