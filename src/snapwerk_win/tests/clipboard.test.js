@@ -66,7 +66,7 @@ test('a send waits a while for a clipboard held by another program', async () =>
       }
       process.stdout.write(`${label}: the child's output:\n${childOutput()}\n`);  // kept in the artefacts
       fs.writeFileSync(`${report}.done`, '');
-      assert.strictEqual(await Promise.race([exited, kit.sleep(30000).then(() => 'still running')]), 0, childOutput());
+      assert.strictEqual(await kit.within(exited, 30000, 'still running'), 0, childOutput());
     } finally {
       release();
       child.kill();
