@@ -40,8 +40,20 @@ def process_names(pids):
     return names
 
 
+def busy_world(work, seconds=30):
+    """The world's process names once cmd.exe and the escaped sleep are among them (the
+    programs started in the background may come up after Wine answered), or as they are
+    after `seconds` (scaled)."""
+    end = time.monotonic() + winetest.scaled(seconds)
+    while True:
+        names = process_names(world_pids(work))
+        if {"cmd.exe", "sleep"} <= set(names) or time.monotonic() > end:
+            return names
+        time.sleep(0.2)
+
+
 class WorldEnds(unittest.TestCase):
-    # Each case: a test command that starts Wine (a long ping in cmd.exe, and so a wineserver),
+    # Each case: a test command that starts Wine (cmd.exe waiting for input, and so a wineserver),
     # a process that leaves the command's process group (setsid), writes an artefact, and
     # then either outlives its limit or ends on its own with all of that still running.
     CASES = [
@@ -58,12 +70,17 @@ class WorldEnds(unittest.TestCase):
     def check_world_ends(self, tag, seconds, then, expected_rc):
         where = winetest.WORK / f"{tag}.work"
         up = winetest.WORK / f"{tag}.up"
+        go = winetest.WORK / f"{tag}.go"
         script = (
             f'echo "$VELMO_TEST_WORK" > {shlex.quote(str(where))}; '
             'echo kept > "$VELMO_ARTIFACTS/kept.txt"; '
             'setsid sleep 100000 </dev/null >/dev/null 2>&1 & '
-            'wine cmd /c ping -n 100000 127.0.0.1 >/dev/null 2>&1 & '
+            # cmd.exe waits on a pipe that never delivers (a ping would end at once where
+            # the machine refuses ICMP to unprivileged programs).
+            '{ tail -f /dev/null | wine cmd /k >/dev/null 2>&1; } & '
             f'until wine cmd /c echo up >/dev/null 2>&1; do sleep 1; done; touch {shlex.quote(str(up))}; '
+            # The test looks at the world before the command goes on.
+            f'until [ -e {shlex.quote(str(go))} ]; do sleep 0.2; done; '
             f'{then}')
         env = dict(os.environ, VELMO_TEST_TIMEOUT=str(seconds), VELMO_TEST_ROOT=str(ROOT))
         env.pop("VELMO_KEEP_TEST_WORK", None)
@@ -76,7 +93,8 @@ class WorldEnds(unittest.TestCase):
         work = winetest.wait_for(lambda: where.exists() and where.read_text().strip(), timeout=60,
                                  what="the inner world's folder")
         winetest.wait_for(up.exists, timeout=seconds, what="Wine up in the inner world")
-        running = process_names(world_pids(work))
+        running = busy_world(work)
+        go.touch()
         rc = proc.wait(timeout=limit + winetest.scaled(120))
         elapsed = time.monotonic() - started
         message = err_path.read_text(errors="replace")

@@ -5,6 +5,7 @@ cab, lzma and lzma86 files and hand-made 7z archives (an unknown method, no item
 written here byte by byte, so each test can also make the damaged variants it needs.
 """
 import lzma
+import os
 import shutil
 import struct
 import subprocess
@@ -89,13 +90,18 @@ def random_bytes(size, seed):
     return b"".join(struct.pack("<I", rnd.next()) for _ in range((size + 3) // 4))[:size]
 
 
-def make_tree(folder, files):
-    """Writes {relative path: bytes} under folder (separators "/")."""
+def make_tree(folder, files, mtime=None):
+    """Writes {relative path: bytes} under folder (separators "/"). With mtime (seconds
+    since 1970), every file and folder written gets that time, so that an archive of the
+    tree is the same bytes on every run."""
     folder = Path(folder)
     for rel, data in files.items():
         path = folder / rel
         path.parent.mkdir(parents=True, exist_ok=True)
         path.write_bytes(data)
+    if mtime is not None:
+        for path in folder.rglob("*"):
+            os.utime(path, (mtime, mtime))
     return folder
 
 

@@ -346,7 +346,11 @@ class ArchivesThatLoseFiles(unittest.TestCase):
     def setUpClass(cls):
         cls.fx = Fixtures("losing")
         fx = cls.fx
-        A.make_tree(fx.path("src"), {"a.txt": b"first" * 400, "b/c.bin": A.random_bytes(3000, 5)})
+        # Fixed file times: with the start header lost, 7-Zip looks for the header from the
+        # archive's end, and a time whose bytes read as a header's start would make the
+        # archive unreadable on some runs.
+        A.make_tree(fx.path("src"), {"a.txt": b"first" * 400, "b/c.bin": A.random_bytes(3000, 5)},
+                    mtime=1767225600)
         good = A.pack(fx.path("good.7z"), fx.path("src"), "-t7z", "-mhc=off").read_bytes()
         zeroed = bytearray(good)
         zeroed[8:32] = bytes(24)       # the start header lost: 7-Zip finds the header anyway
