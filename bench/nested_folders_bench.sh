@@ -6,11 +6,8 @@
 # Usage: bench/nested_folders_bench.sh [runs]
 set -euo pipefail
 repo=$(cd "$(dirname "$0")/.." && pwd)
-source "$repo/scripts/lib/arch-dirs.sh"
-"$repo/scripts/build.sh" >/dev/null
-rm -rf "$repo/build/bench"/*/run
-velmo_pick_runnable_arch "$repo/build/bench" nested_folders_bench
-echo "nested_folders_bench: the $VELMO_RUN_ARCH build"
+source "$repo/bench/lib/prepare.sh"
+velmo_prepare_bench nested_folders_bench
 export BENCH_RUNS=${1:-5}
 export BENCH_7ZR=$VELMO_BUILD_DIR/setup/sevenzip/7zr.exe
 export BENCH_EXTRACT_TOOL=$VELMO_BUILD_DIR/setup/sevenzip/tests/extract_tool.exe

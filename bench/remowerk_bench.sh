@@ -7,11 +7,8 @@
 # Usage: bench/remowerk_bench.sh   (BENCH_EVENTS, BENCH_PACED_RATE, BENCH_PACED_EVENTS)
 set -euo pipefail
 repo=$(cd "$(dirname "$0")/.." && pwd)
-source "$repo/scripts/lib/arch-dirs.sh"
-"$repo/scripts/build.sh" >/dev/null
-rm -rf "$repo/build/bench"/*/run
-velmo_pick_runnable_arch "$repo/build/bench" remowerk_bench
-echo "remowerk_bench: the $VELMO_RUN_ARCH build"
+source "$repo/bench/lib/prepare.sh"
+velmo_prepare_bench remowerk_bench
 build=$VELMO_BUILD_DIR
 "$repo/scripts/wine-test.sh" remowerk_bench python3 "$repo/tests/lib/run_js_test.py" \
   remowerk_bench "$repo/bench/remowerk/events_bench.js" \

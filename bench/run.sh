@@ -7,11 +7,8 @@
 # Usage: bench/run.sh [runs]
 set -euo pipefail
 repo=$(cd "$(dirname "$0")/.." && pwd)
-source "$repo/scripts/lib/arch-dirs.sh"
-"$repo/scripts/build.sh" >/dev/null
-rm -rf "$repo/build/bench"/*/run
-velmo_pick_runnable_arch "$repo/build/bench" bench
-echo "bench: the $VELMO_RUN_ARCH build"
+source "$repo/bench/lib/prepare.sh"
+velmo_prepare_bench bench
 build=$VELMO_BUILD_DIR dist=$VELMO_DIST_DIR
 export BENCH_RUNS=${1:-5}
 export BENCH_SETUP=$dist/velmo_setup.exe

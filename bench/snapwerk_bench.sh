@@ -9,11 +9,8 @@
 # "1280x1024 3840x2160"). On as many cores as CI has: taskset -c 0,1 bench/snapwerk_bench.sh
 set -euo pipefail
 repo=$(cd "$(dirname "$0")/.." && pwd)
-source "$repo/scripts/lib/arch-dirs.sh"
-"$repo/scripts/build.sh" >/dev/null
-rm -rf "$repo/build/bench"/*/run
-velmo_pick_runnable_arch "$repo/build/bench" snapwerk_bench
-echo "snapwerk_bench: the $VELMO_RUN_ARCH build"
+source "$repo/bench/lib/prepare.sh"
+velmo_prepare_bench snapwerk_bench
 build=$VELMO_BUILD_DIR
 tests=$build/src/snapwerk_win/tests
 # The watcher is a Linux program: built here with the host's compiler.

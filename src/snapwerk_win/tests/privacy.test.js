@@ -31,9 +31,7 @@ test('a blur stroke that cannot be drawn is neither saved nor sent', async () =>
     kit.drag(150, 250, 450, 250);
     await kit.clickControl('save_btn');
     const dialog = await kit.dialogShown();
-    kit.xdo('mousemove', ...kit.centre(dialog.rect), 'sleep', 0.2, 'key', 'ctrl+a', 'sleep', 0.1,
-            'type', '--delay', 30, typed);
-    kit.xdo('sleep', 0.3, 'key', 'Return');
+    kit.typeIntoDialog(dialog, typed);
     // The save-as wrote nothing and says so; the window stays.
     const box = await kit.waitFor(() => probe.dialogText() && probe.dialog(), 'the message box');
     kit.xdo('mousemove', ...kit.centre(box.rect), 'sleep', 0.2, 'key', 'Return');

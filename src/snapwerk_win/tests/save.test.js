@@ -110,10 +110,7 @@ test('save as: the typed file gets the selection; cancel keeps the capture open'
   // Then a typed path.
   await kit.clickControl('save_btn');
   dialog = await kit.dialogShown();
-  // "type" takes every argument after it as text: the Return key is a call of its own.
-  kit.xdo('mousemove', ...kit.centre(dialog.rect), 'sleep', 0.2, 'key', 'ctrl+a', 'sleep', 0.1,
-          'type', '--delay', 30, typed);
-  kit.xdo('sleep', 0.3, 'key', 'Return');
+  kit.typeIntoDialog(dialog, typed);
   // Faults: nothing written, another size, a path reported for a save-as, the clipboard
   // touched, the window left open.
   await kit.expectOneCall(capture, [false, ''], 'save as');
@@ -133,9 +130,7 @@ test('a save-as that cannot write keeps the capture and its annotations, and say
   kit.drag(130, 130, 230, 170);
   await kit.clickControl('save_btn');
   const dialog = await kit.dialogShown();
-  kit.xdo('mousemove', ...kit.centre(dialog.rect), 'sleep', 0.2, 'key', 'ctrl+a', 'sleep', 0.1,
-          'type', '--delay', 30, typed);
-  kit.xdo('sleep', 0.3, 'key', 'Return');
+  kit.typeIntoDialog(dialog, typed);
   // Faults: the failed write ignored: the window closed as if cancelled, (false, "") called
   // back, the picture gone, and no word to the user.
   const box = await kit.waitFor(() => probe.dialogText() === SAVE_FAILED && probe.dialog(), 'the message box');

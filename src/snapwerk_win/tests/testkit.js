@@ -305,6 +305,13 @@ async function dialogShown() {
   return dialog;
 }
 
+// Types `typed` as the file name into the visible save dialog and presses Return. "type"
+// takes every argument after it as text: the Return key is a call of its own.
+function typeIntoDialog(dialog, typed) {
+  xdo('mousemove', ...centre(dialog.rect), 'sleep', 0.2, 'key', 'ctrl+a', 'sleep', 0.1, 'type', '--delay', 30, typed);
+  xdo('sleep', 0.3, 'key', 'Return');
+}
+
 // Waits until the save dialog has gone for good. Under Wine a closed dialog stays, hidden
 // and in the foreground, until its thread lets go of it; meanwhile clicks do not reach the
 // capture window.
@@ -334,3 +341,4 @@ module.exports.expectOneCall = expectOneCall;
 module.exports.clickControl = clickControl;
 module.exports.chooseOption = chooseOption;
 module.exports.dialogShown = dialogShown;
+module.exports.typeIntoDialog = typeIntoDialog;
