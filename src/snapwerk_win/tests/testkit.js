@@ -48,7 +48,10 @@ async function waitFor(predicate, what, timeoutMs = 20000) {
   for (;;) {
     const value = predicate();
     if (value) return value;
-    if (Date.now() > end) throw new Error(`timed out waiting for ${what}`);
+    if (Date.now() > end) {
+      keepScreen(`timed-out ${what}`);
+      throw new Error(`timed out waiting for ${what}`);
+    }
     await new Promise((resolve) => setTimeout(resolve, 100));  // polling: not a wait to scale
   }
 }
@@ -91,6 +94,14 @@ function screenshot(name, rect) {
   const crop = rect ? `-crop ${rect[2] - rect[0]}x${rect[3] - rect[1]}+${rect[0]}+${rect[1]} +repage` : '';
   const target = `${process.env.VELMO_ARTIFACTS}/${name}.png`;
   unixShell(`xwd -root -silent | convert xwd:- ${crop} ${shellQuote(target)}`, `screenshot ${name}`);
+}
+
+// What the screen showed when a wait ran out, kept in the artefacts (best effort: the wait's
+// own error is what the test reports).
+function keepScreen(what) {
+  try {
+    screenshot(what.replace(/[^A-Za-z0-9_-]+/g, '_'));
+  } catch { /* the error below says what was missing */ }
 }
 
 function drag(x1, y1, x2, y2) {
