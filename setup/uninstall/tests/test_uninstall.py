@@ -50,9 +50,15 @@ def log_text():
 
 
 def tree(win_dir):
-    """Relative paths of everything under a folder of drive C: (sorted)."""
+    """Relative paths of everything under a folder of drive C: (sorted), None when there is no
+    such folder. Read while a removal runs, too: a folder that goes during the walk is left out."""
     root = winetest.host_path(win_dir)
-    return sorted(str(p.relative_to(root)) for p in root.rglob("*")) if root.exists() else None
+    if not root.exists():
+        return None
+    found = []
+    for folder, folders, files in os.walk(root):
+        found += [str(Path(folder, name).relative_to(root)) for name in folders + files]
+    return sorted(found)
 
 
 def world():
