@@ -15,10 +15,31 @@
 # VELMO_ARCHS limits the suites (e.g. VELMO_ARCHS=x86_64); VELMO_REQUIRE_I686=1 fails the
 # run when the i686 suite cannot run, natively or emulated. VELMO_JOBS sets how many build
 # jobs and tests run at once.
+# VELMO_TEST_MINUTES is the time the whole run has (CI's limit): the i686 suite, what ships,
+# runs first and whole; where the rest of the time cannot hold the whole x86_64 suite (a
+# small machine emulating), that suite runs its unit tests only, and the last lines say so.
 set -uo pipefail
 repo=$(cd "$(dirname "$0")/.." && pwd)
 source "$repo/scripts/lib/arch-dirs.sh"
 "$repo/scripts/build.sh" || exit 1
+
+# Whether the whole x86_64 suite fits in what is left of VELMO_TEST_MINUTES after the i686
+# suite: silent when it does; prints the scope ("unit tests only: ...") when only its unit
+# tests fit, or why none fit (exit 1). The estimate: the i686 suite's minutes, halved when it
+# ran emulated (the x86_64 suite took 0.4 to 0.5 of the emulated suite's time, 2 to 8 cores).
+x86_64_scope() {
+  [[ -n ${VELMO_TEST_MINUTES:-} ]] || return 0
+  local left=$(( VELMO_TEST_MINUTES - (SECONDS + 30) / 60 ))
+  local whole=$i686_minutes
+  [[ $i686_how == emulated ]] && whole=$(( (i686_minutes + 1) / 2 ))
+  (( left >= whole + 5 )) && return 0
+  if (( left >= 10 )); then
+    echo "the unit tests only: the whole suite needs about $whole min, $left min of the run's $VELMO_TEST_MINUTES were left"
+    return 0
+  fi
+  echo "$left min of the run's $VELMO_TEST_MINUTES were left"
+  return 1
+}
 
 summary=()
 failed=0
@@ -50,7 +71,13 @@ for arch in i686 x86_64; do
       continue
     fi
   fi
-  echo "=== $arch suite ($how$detail; $kind; $build)"
+  scope=""
+  if [[ $arch == x86_64 && -n ${i686_minutes:-} ]] && ! scope=$(x86_64_scope); then
+    summary+=("$arch suite: not run: $scope")
+    continue
+  fi
+  [[ -n $scope ]] && ctest_args+=(-L unit)
+  echo "=== $arch suite ($how$detail; $kind; $build)${scope:+; $scope}"
   started=$SECONDS
   (cd "$build" && "${runner[@]}" ctest --output-on-failure -j "${VELMO_JOBS:-$(nproc)}" "${ctest_args[@]}" "$@")
   rc=$?
@@ -65,10 +92,11 @@ for arch in i686 x86_64; do
     rc=$?
   fi
   minutes=$(( (SECONDS - started + 30) / 60 ))
+  [[ $arch == i686 ]] && i686_minutes=$minutes i686_how=$how
   if (( rc == 0 )); then
-    summary+=("$arch suite: passed ($how)")
+    summary+=("$arch suite: passed ($how${scope:+; $scope})")
   else
-    summary+=("$arch suite: FAILED ($how; ctest exit $rc)")
+    summary+=("$arch suite: FAILED ($how${scope:+; $scope}; ctest exit $rc)")
     failed=1
   fi
   summary+=("  $minutes min; $kind Wine worlds$detail")
