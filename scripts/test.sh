@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Builds everything (scripts/build.sh), then runs every test (unit tests, black-box tests of
-# the programs and JavaScript tests of the addons), each under Wine in a throw-away world.
-# Two suites of the same tests:
+# Builds each target (scripts/build.sh) and runs its tests (unit tests, black-box tests of
+# the programs and JavaScript tests of the addons), each under Wine in a throw-away world:
+# the i686 target first, then the x86_64 one. Two suites of the same tests:
 #   i686   - the 32-bit build (what ships) under Debian's wine: natively where a 32-bit
 #            Windows program starts (found out by starting one), otherwise under the
 #            user-mode emulator (scripts/emulate-i386.sh) where it can run;
@@ -15,29 +15,31 @@
 # VELMO_ARCHS limits the suites (e.g. VELMO_ARCHS=x86_64); VELMO_REQUIRE_I686=1 fails the
 # run when the i686 suite cannot run, natively or emulated. VELMO_JOBS sets how many build
 # jobs and tests run at once.
-# VELMO_TEST_MINUTES is the time the whole run has (CI's limit): the i686 suite, what ships,
-# runs first and whole; where the rest of the time cannot hold the whole x86_64 suite (a
-# small machine emulating), that suite runs its unit tests only, and the last lines say so.
+# VELMO_TEST_MINUTES is the time the whole run has (CI's limit): the i686 target, what ships,
+# is built and tested first and whole; where the rest of the time cannot hold the x86_64
+# build and its whole suite (a small machine that emulates), that suite runs its unit tests
+# only, or does not run, and the last lines say so.
 set -uo pipefail
 repo=$(cd "$(dirname "$0")/.." && pwd)
 source "$repo/scripts/lib/arch-dirs.sh"
-"$repo/scripts/build.sh" || exit 1
 
-# Whether the whole x86_64 suite fits in what is left of VELMO_TEST_MINUTES after the i686
-# suite: silent when it does; prints the scope ("unit tests only: ...") when only its unit
-# tests fit, or why none fit (exit 1). The estimate: the i686 suite's minutes, halved when it
-# ran emulated (the x86_64 suite took 0.4 to 0.5 of the emulated suite's time, 2 to 8 cores).
+# Whether the x86_64 build and its whole suite fit in what is left of VELMO_TEST_MINUTES
+# after the i686 target: silent when they do; prints the scope ("the unit tests only: ...")
+# when only the build and the unit tests fit, or why nothing fits (exit 1). Estimates from
+# the i686 target: the build takes as long (the same sources), and the suite as long, or
+# half as long when the i686 one ran emulated (measured: 0.4 to 0.5 of its time).
 x86_64_scope() {
   [[ -n ${VELMO_TEST_MINUTES:-} ]] || return 0
   local left=$(( VELMO_TEST_MINUTES - (SECONDS + 30) / 60 ))
-  local whole=$i686_minutes
-  [[ $i686_how == emulated ]] && whole=$(( (i686_minutes + 1) / 2 ))
+  local suite=$i686_minutes
+  [[ $i686_how == emulated ]] && suite=$(( (i686_minutes + 1) / 2 ))
+  local whole=$(( i686_build_minutes + suite ))
   (( left >= whole + 5 )) && return 0
-  if (( left >= 10 )); then
-    echo "the unit tests only: the whole suite needs about $whole min, $left min of the run's $VELMO_TEST_MINUTES were left"
+  if (( left >= i686_build_minutes + 10 )); then
+    echo "the unit tests only: the build and the whole suite need about $whole min, $left min of the run's $VELMO_TEST_MINUTES were left"
     return 0
   fi
-  echo "$left min of the run's $VELMO_TEST_MINUTES were left"
+  echo "the build and the suite need about $whole min, $left min of the run's $VELMO_TEST_MINUTES were left"
   return 1
 }
 
@@ -48,6 +50,15 @@ for arch in i686 x86_64; do
     summary+=("$arch suite: not run (VELMO_ARCHS=\"$VELMO_ARCHS\")")
     continue
   fi
+  scope=""
+  if [[ $arch == x86_64 && -n ${i686_minutes:-} ]] && ! scope=$(x86_64_scope); then
+    summary+=("$arch suite: not run: $scope")
+    continue
+  fi
+  built=$SECONDS
+  VELMO_ARCHS=$arch "$repo/scripts/build.sh" || exit 1
+  build_minutes=$(( (SECONDS - built + 30) / 60 ))
+  [[ $arch == i686 ]] && i686_build_minutes=$(( (SECONDS - built + 59) / 60 ))
   build=$(velmo_build_dir "$arch")
   kind=$(velmo_wine_arch "$arch")
   rm -rf "$build/test-root/run" "$build/test-root/artifacts" "$build/Testing/Temporary/LastTestsFailed.log"
@@ -70,11 +81,6 @@ for arch in i686 x86_64; do
       if [[ $arch == x86_64 || -n ${VELMO_REQUIRE_I686:-} ]]; then failed=1; fi
       continue
     fi
-  fi
-  scope=""
-  if [[ $arch == x86_64 && -n ${i686_minutes:-} ]] && ! scope=$(x86_64_scope); then
-    summary+=("$arch suite: not run: $scope")
-    continue
   fi
   [[ -n $scope ]] && ctest_args+=(-L unit)
   echo "=== $arch suite ($how$detail; $kind; $build)${scope:+; $scope}"
@@ -99,7 +105,7 @@ for arch in i686 x86_64; do
     summary+=("$arch suite: FAILED ($how${scope:+; $scope}; ctest exit $rc)")
     failed=1
   fi
-  summary+=("  $minutes min; $kind Wine worlds$detail")
+  summary+=("  $minutes min, after $build_minutes min of preparing and building; $kind Wine worlds$detail")
   if [[ -n $retried ]]; then
     summary+=("  failed on the first run and ran once more: $retried")
   fi
