@@ -5,8 +5,9 @@
 //   setClipboardText(s)  the clipboard holds only the text s (a marker that a capture that
 //                        must not touch the clipboard leaves in place)
 //   clipboardText()      the clipboard's Unicode text, or null
-//   window(cls)          { rect: [l, t, r, b], visible, enabled } of the first top-level
-//                        window of class cls (any process), or null
+//   window(cls)          { rect: [l, t, r, b], visible, enabled, foreground } of the first
+//                        top-level window of class cls (any process), or null; foreground:
+//                        the window is the one that takes the keyboard's input
 //   dialog()             the same for the first visible dialog box (class "#32770"), or null
 //   dialogCount()        this process's dialog boxes, shown or hidden
 //   ansiCodePage()       GetACP()
@@ -193,6 +194,8 @@ napi_value WindowValue(napi_env env, HWND hwnd) {
   napi_set_named_property(env, object, "visible", flag);
   napi_get_boolean(env, IsWindowEnabled(hwnd) != FALSE, &flag);
   napi_set_named_property(env, object, "enabled", flag);
+  napi_get_boolean(env, GetForegroundWindow() == hwnd, &flag);
+  napi_set_named_property(env, object, "foreground", flag);
   return object;
 }
 

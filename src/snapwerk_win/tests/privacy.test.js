@@ -33,9 +33,7 @@ test('a blur stroke that cannot be drawn is neither saved nor sent', async () =>
     const dialog = await kit.dialogShown();
     kit.typeIntoDialog(dialog, typed);
     // The save-as wrote nothing and says so; the window stays.
-    const box = await kit.waitFor(() => probe.dialogText() && probe.dialog(), 'the message box');
-    kit.xdo('mousemove', ...kit.centre(box.rect), 'sleep', 0.2, 'key', 'Return');
-    await kit.dialogGone();
+    await kit.closeMessageBox(kit.SAVE_FAILED);
     assert.strictEqual(capture.calls.length, 0, 'the capture stays open');
     await kit.clickControl('send_btn');
     // Faults: the window building its picture without heeding that the stroke could not be

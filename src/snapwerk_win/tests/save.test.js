@@ -17,8 +17,7 @@ const kit = require('./testkit.js');
 const { snap, probe } = kit;
 kit.usePattern(test, { init: true });
 
-// The message of a save-as that wrote nothing (the shipped string table's).
-const SAVE_FAILED = '图片保存失败，请选择其他位置保存';
+const { SAVE_FAILED } = kit;
 
 async function sendSelection(saveDir) {
   const capture = kit.startCapture(saveDir, '');
@@ -133,11 +132,10 @@ test('a save-as that cannot write keeps the capture and its annotations, and say
   kit.typeIntoDialog(dialog, typed);
   // Faults: the failed write ignored: the window closed as if cancelled, (false, "") called
   // back, the picture gone, and no word to the user.
-  const box = await kit.waitFor(() => probe.dialogText() === SAVE_FAILED && probe.dialog(), 'the message box');
+  await kit.waitFor(() => probe.dialogText() === SAVE_FAILED, 'the message box');
   assert.strictEqual(capture.calls.length, 0, 'no end of the capture');
   assert.strictEqual(snap.isCaptureTracking(), true);
-  kit.xdo('mousemove', ...kit.centre(box.rect), 'sleep', 0.2, 'key', 'Return');
-  await kit.dialogGone();
+  await kit.closeMessageBox(SAVE_FAILED);
   assert.strictEqual(fs.existsSync(typed), false);
   // The selection and the rectangle are still there to be sent.
   await kit.clickControl('send_btn');

@@ -309,11 +309,29 @@ async function chooseOption(name) {
   }, `the option ${name} chosen`);
 }
 
-// The visible save dialog, once it is up.
+// The visible save dialog, once it is up and takes the keyboard's input (the window comes
+// to the front a while after it shows, and keys sent before then go elsewhere).
 async function dialogShown() {
-  const dialog = await waitFor(() => probe.dialog(), 'the save dialog');
+  const dialog = await waitFor(() => { const d = probe.dialog(); return d && d.foreground && d; },
+                               'the save dialog in front');
   await sleep(500);
   return dialog;
+}
+
+// What the capture window says when a save-as cannot write its picture (the shipped string
+// table's).
+const SAVE_FAILED = '图片保存失败，请选择其他位置保存';
+
+// Closes the message box that shows `text` with the Return key, once the box takes the
+// keyboard's input, and waits until it has gone. The text tells the box from a save dialog
+// that is still closing (it has texts of its own).
+async function closeMessageBox(text) {
+  const box = await waitFor(() => {
+    const d = probe.dialogText() === text && probe.dialog();
+    return d && d.foreground && d;
+  }, `the message box "${text}" in front`);
+  xdo('mousemove', ...centre(box.rect), 'sleep', 0.2, 'key', 'Return');
+  await dialogGone();
 }
 
 // Types `typed` as the file name into the visible save dialog and presses Return. "type"
@@ -352,4 +370,6 @@ module.exports.expectOneCall = expectOneCall;
 module.exports.clickControl = clickControl;
 module.exports.chooseOption = chooseOption;
 module.exports.dialogShown = dialogShown;
+module.exports.closeMessageBox = closeMessageBox;
+module.exports.SAVE_FAILED = SAVE_FAILED;
 module.exports.typeIntoDialog = typeIntoDialog;
