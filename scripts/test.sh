@@ -58,7 +58,7 @@ for arch in i686 x86_64; do
   built=$SECONDS
   VELMO_ARCHS=$arch "$repo/scripts/build.sh" || exit 1
   build_minutes=$(( (SECONDS - built + 30) / 60 ))
-  [[ $arch == i686 ]] && i686_build_minutes=$(( (SECONDS - built + 59) / 60 ))
+  [[ $arch == i686 ]] && i686_build_minutes=$build_minutes
   build=$(velmo_build_dir "$arch")
   kind=$(velmo_wine_arch "$arch")
   rm -rf "$build/test-root/run" "$build/test-root/artifacts" "$build/Testing/Temporary/LastTestsFailed.log"

@@ -309,11 +309,16 @@ async function chooseOption(name) {
   }, `the option ${name} chosen`);
 }
 
-// The visible save dialog, once it is up and takes the keyboard's input (the window comes
-// to the front a while after it shows, and keys sent before then go elsewhere).
+// The visible dialog box once it takes the keyboard's input, or null: a window comes to the
+// front a while after it shows, and keys sent before then go elsewhere.
+function dialogInFront() {
+  const dialog = probe.dialog();
+  return dialog && dialog.foreground ? dialog : null;
+}
+
+// The visible save dialog, once it is up and in front.
 async function dialogShown() {
-  const dialog = await waitFor(() => { const d = probe.dialog(); return d && d.foreground && d; },
-                               'the save dialog in front');
+  const dialog = await waitFor(dialogInFront, 'the save dialog in front');
   await sleep(500);
   return dialog;
 }
@@ -326,10 +331,8 @@ const SAVE_FAILED = '图片保存失败，请选择其他位置保存';
 // keyboard's input, and waits until it has gone. The text tells the box from a save dialog
 // that is still closing (it has texts of its own).
 async function closeMessageBox(text) {
-  const box = await waitFor(() => {
-    const d = probe.dialogText() === text && probe.dialog();
-    return d && d.foreground && d;
-  }, `the message box "${text}" in front`);
+  const box = await waitFor(() => probe.dialogText() === text && dialogInFront(),
+                            `the message box "${text}" in front`);
   xdo('mousemove', ...centre(box.rect), 'sleep', 0.2, 'key', 'Return');
   await dialogGone();
 }
