@@ -112,10 +112,11 @@ function(velmo_add_gtest target)
   velmo_add_wine_test(${target} COMMAND wine $<TARGET_FILE:${target}> LABELS unit ${T_LABELS} ${extra})
 endfunction()
 
-# velmo_add_py_test(<name> <script.py> [LABELS ...] [TIMEOUT s] [LANG l]): a black-box
-# test script (Python, tests/lib/winetest.py helpers) driving built binaries under Wine.
+# velmo_add_py_test(<name> <script.py> [ARGS ...] [LABELS ...] [TIMEOUT s] [LANG l]): a
+# black-box test script (Python, tests/lib/winetest.py helpers) driving built binaries under
+# Wine, with ARGS (such as $<TARGET_FILE:...>) on its command line.
 function(velmo_add_py_test name script)
-  cmake_parse_arguments(T "" "TIMEOUT;LANG" "LABELS" ${ARGN})
+  cmake_parse_arguments(T "" "TIMEOUT;LANG" "LABELS;ARGS" ${ARGN})
   velmo_pass_on_test_options(extra)
-  velmo_add_wine_test(${name} COMMAND python3 ${script} LABELS blackbox ${T_LABELS} ${extra})
+  velmo_add_wine_test(${name} COMMAND python3 ${script} ${T_ARGS} LABELS blackbox ${T_LABELS} ${extra})
 endfunction()

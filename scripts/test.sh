@@ -22,6 +22,18 @@
 set -uo pipefail
 repo=$(cd "$(dirname "$0")/.." && pwd)
 source "$repo/scripts/lib/arch-dirs.sh"
+source "$repo/scripts/lib/time-factor.sh"
+
+# The run's settings are checked before anything is built: a malformed one would otherwise
+# surface only after the build, or quietly change what the run tests.
+if [[ -n ${VELMO_TEST_MINUTES:-} ]]; then
+  if [[ ! $VELMO_TEST_MINUTES =~ ^[0-9]+$ ]] || (( 10#$VELMO_TEST_MINUTES < 1 )); then
+    echo "VELMO_TEST_MINUTES must be a whole number of minutes, at least 1, such as 85, not \"$VELMO_TEST_MINUTES\"" >&2
+    exit 2
+  fi
+  VELMO_TEST_MINUTES=$(( 10#$VELMO_TEST_MINUTES ))
+fi
+velmo_time_factor_percent >/dev/null || exit 2
 
 # Whether the x86_64 build and its whole suite fit in what is left of VELMO_TEST_MINUTES
 # after the i686 target: silent when they do; prints the scope ("the unit tests only: ...")

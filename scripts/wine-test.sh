@@ -42,11 +42,15 @@ world_pids() {
 }
 end_world() {
   WINEPREFIX=$work/prefix timeout 30 wineserver -k >/dev/null 2>&1
+  # The sweep's own commands must not carry the marker, or it would find itself for ever.
+  export -n VELMO_TEST_WORK
   [[ -n $xvfb_pid ]] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
-  local round pids
-  for round in $(seq 50); do
-    pids=$(world_pids)
-    [[ -z $pids ]] && break
+  local rounds=0 pids
+  while pids=$(world_pids); [[ -n $pids ]]; do
+    if (( ++rounds > 50 )); then
+      echo "wine-test: processes of $name's world outlived 5 s of SIGKILL: $(ps -o comm= -p "${pids//$'\n'/,}" | paste -sd' ')" >&2
+      break
+    fi
     kill -KILL $pids 2>/dev/null
     sleep 0.1
   done

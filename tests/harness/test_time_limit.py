@@ -112,6 +112,27 @@ class WorldEnds(unittest.TestCase):
         self.assertFalse(Path(work).exists(), "the world's folder is removed")
         self.assertEqual((ROOT / "artifacts" / f"time-limit-{tag}" / "kept.txt").read_text(), "kept\n")
 
+    def test_a_world_with_nothing_left_ends_at_once(self):
+        # Fault: the sweep for the world's processes found its own commands (they carry the
+        # world's folder too) and went through all its rounds of SIGKILL and sleep, over 5 s,
+        # before the folder went; that time came out of ctest's grace for the clean-up. On a
+        # quiet machine the end takes about a second (Wine's server ended, the prefix
+        # removed); the bound is the 5 s the old sweep spent on itself, as Wine's server and
+        # removing the prefix take longer under load.
+        ended = winetest.WORK / "nothing-left.ended"
+        script = f'wine cmd /c echo up >/dev/null 2>&1 && date +%s.%N > {shlex.quote(str(ended))}'
+        env = dict(os.environ, VELMO_TEST_TIMEOUT="300", VELMO_TEST_ROOT=str(ROOT))
+        env.pop("VELMO_KEEP_TEST_WORK", None)
+        proc = subprocess.run([str(WINE_TEST), "time-limit-nothing-left", "sh", "-c", script], env=env,
+                              stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True,
+                              timeout=winetest.scaled(300))
+        took = time.time() - float(ended.read_text())
+        print(f"a world with nothing left ended {took:.2f} s after its command")
+        self.assertEqual(proc.returncode, 0, proc.stderr)
+        self.assertNotIn("outlived", proc.stderr)
+        self.assertLess(took, 5.0)
+        self.assertEqual(list((ROOT / "run").glob("time-limit-nothing-left.*")), [], "the world's folder is removed")
+
 
 class CtestTimeouts(unittest.TestCase):
     def show(self, factor):
@@ -138,6 +159,34 @@ class CtestTimeouts(unittest.TestCase):
         out = self.show("fast")
         self.assertNotEqual(out.returncode, 0)
         self.assertIn('VELMO_TIME_FACTOR must be a number such as 1, 2.5 or 3, not "fast"', out.stdout + out.stderr)
+
+
+class RunMinutes(unittest.TestCase):
+    """VELMO_TEST_MINUTES, the time the whole run has, is a whole number of minutes; anything
+    else is refused before anything is built. Fault: "85m" or "ninety" read as no time at all,
+    so the x86_64 suite was dropped with no reason given and the run passed."""
+
+    def run_tests_script(self, minutes):
+        # No target: a run that took the setting would end at once, without a build, and pass.
+        env = dict(os.environ, VELMO_TEST_MINUTES=minutes, VELMO_ARCHS="none")
+        return subprocess.run(["bash", str(winetest.SOURCE / "scripts" / "test.sh")], env=env,
+                              capture_output=True, text=True, timeout=120)
+
+    def test_a_malformed_budget_is_refused(self):
+        for minutes in ("85m", "1h", "ninety", "0", "-5", "8 5"):
+            with self.subTest(minutes=minutes):
+                out = self.run_tests_script(minutes)
+                self.assertEqual(out.returncode, 2, out.stdout + out.stderr)
+                self.assertIn(f'VELMO_TEST_MINUTES must be a whole number of minutes, at least 1, such as 85, '
+                              f'not "{minutes}"', out.stderr)
+                self.assertNotIn("suite", out.stdout)
+
+    def test_a_whole_number_is_taken(self):
+        for minutes in ("85", "085"):
+            with self.subTest(minutes=minutes):
+                out = self.run_tests_script(minutes)
+                self.assertEqual(out.returncode, 0, out.stdout + out.stderr)
+                self.assertIn('x86_64 suite: not run (VELMO_ARCHS="none")', out.stdout)
 
 
 if __name__ == "__main__":

@@ -7,9 +7,11 @@ C:\\velmo_js\\<test name>\\ of the test's prefix, beside the addons, the extra f
 time_factor.js (the scale of every wait: VELMO_TIME_FACTOR), with no
 node.exe in the folder, so an addon that imports Node-API from "node.exe" fails to load.
 node.exe under Wine cannot write to a pipe: its stdout and stderr go to files, which are
-printed afterwards and kept in the test's artefacts. The exit code is the script's: where
-Wine killed the host's Unix side after the host had exited (status -9), the code that
-exit_record.js wrote as the host exited.
+printed afterwards and kept in the test's artefacts. The host runs under
+exit_code_launcher.exe, which writes the exit code that Windows gives the host process once it
+has ended, teardown and all: that code is the test's result, whatever status Wine gives the
+Unix side afterwards (it ends a lingering one with SIGKILL, under the emulator and load). A
+host whose code was not recorded fails.
 """
 import os
 import shutil
@@ -24,8 +26,10 @@ import winetest
 TIMEOUT_S = winetest.time_limit() - winetest.scaled(20)
 # Beside every script: the time factor that scales the tests' waits.
 TIME_FACTOR_JS = Path(__file__).with_name("time_factor.js")
-# Loaded before the script: the exit code, kept where the Unix side's status loses it.
-EXIT_RECORD_JS = Path(__file__).with_name("exit_record.js")
+# Starts the host and records the exit code that Windows gives it.
+LAUNCHER = winetest.BUILD / "test-tools" / "exit_code_launcher.exe"
+# NTSTATUS values (a fault, an abort) show as such.
+NTSTATUS_MIN = 0xC0000000
 
 
 def place(src, folder, name=None):
@@ -43,31 +47,43 @@ def main():
     folder = winetest.host_path(win_dir)
     folder.mkdir(parents=True, exist_ok=True)
     place(winetest.NODE_EXE, folder, "velmo.exe")
-    for f in [script, TIME_FACTOR_JS, EXIT_RECORD_JS, *files]:
+    for f in [script, TIME_FACTOR_JS, *files]:
         place(f, folder)
     out_path = winetest.ARTIFACTS / "stdout.txt"
     err_path = winetest.ARTIFACTS / "stderr.txt"
-    exit_path = folder / "exit-code.txt"
-    env = dict(os.environ, VELMO_JS_TEST_DIR=win_dir, VELMO_JS_EXIT_FILE=f"{win_dir}\\exit-code.txt")
-    rc = run_host(win_dir, script, folder, env, out_path, err_path)
-    if rc == -signal.SIGKILL and exit_path.exists():
-        recorded = int(exit_path.read_text())
-        print(f"run_js_test: the host exited with {recorded}; Wine then ended its Unix side (-9)")
-        rc = recorded
+    exit_path = winetest.WORK / f"{name}.exit-code"
+    exit_path.unlink(missing_ok=True)
+    env = dict(os.environ, VELMO_JS_TEST_DIR=win_dir, VELMO_EXIT_CODE_FILE=f"Z:{exit_path}".replace("/", "\\"))
+    status = run_host(win_dir, script, folder, env, out_path, err_path)
     sys.stdout.write(out_path.read_bytes().decode("utf-8", "replace"))
     sys.stdout.write(err_path.read_bytes().decode("utf-8", "replace"))
-    if rc != 0:
-        print(f"run_js_test: {name} ended with {rc}")
+    code = recorded_exit_code(exit_path, status)
+    if code != 0:
+        print(f"run_js_test: {name} ended with {code_text(code)}")
         return 1
     return 0
+
+
+def recorded_exit_code(exit_path, status):
+    """The host's exit code as Windows gave it; without a record, the launcher's Unix status
+    in words (a host that was not seen to end has not passed, whatever that status says)."""
+    if not exit_path.exists():
+        return f"no recorded exit code (the launcher's status: {status})"
+    code = int(exit_path.read_text())
+    if status == -signal.SIGKILL:
+        print(f"run_js_test: the host exited with {code_text(code)}; Wine then ended its Unix side (-9)")
+    return code
+
+
+def code_text(code):
+    return f"0x{code:08X}" if isinstance(code, int) and code >= NTSTATUS_MIN else str(code)
 
 
 def run_host(win_dir, script, folder, env, out_path, err_path):
     """Runs the script in velmo.exe with its output in the two files; the exit code or "timeout"."""
     with open(out_path, "wb") as out, open(err_path, "wb") as err:
         try:
-            return subprocess.run(["wine", f"{win_dir}\\velmo.exe", "--require", f"{win_dir}\\{EXIT_RECORD_JS.name}",
-                                   Path(script).name],
+            return subprocess.run(["wine", str(LAUNCHER), f"{win_dir}\\velmo.exe", Path(script).name],
                                   cwd=folder, stdin=subprocess.DEVNULL, stdout=out, stderr=err,
                                   env=env, timeout=TIMEOUT_S).returncode
         except subprocess.TimeoutExpired:
