@@ -36,7 +36,9 @@ TEST(Engine, AllFiveHandlersCanBeCreated) {
 
 TEST(ItemPaths, OnlyPathsInsideTheFolderAreSafe) {
   // Catches: an archive item written outside the install folder (zip-slip), onto a
-  // drive, into an alternate data stream or onto a device.
+  // drive, into an alternate data stream or onto a device (a port named with a
+  // superscript digit among them); and names that only look like a device's (CLOCK$,
+  // COM0) refused.
   struct Case {
     const wchar_t* path;
     bool safe;
@@ -44,7 +46,9 @@ TEST(ItemPaths, OnlyPathsInsideTheFolderAreSafe) {
       {L"velmo.exe", true},          {L"a\\b\\c.txt", true},       {L"a/b/c.txt", true},
       {L"[Content]", true},          {L"a..b\\c", true},           {L"..a\\b", true},
       {L"console.log", true},        {L"com10.txt", true},         {L"nul2", true},
-      {L"a\\\\b", true},             {L"dir\\", true},
+      {L"a\\\\b", true},             {L"dir\\", true},             {L"clock$.txt", true},
+      {L"a\\CLOCK$", true},           {L"com0.txt", true},          {L"LPT0", true},
+      {L"com\u2074.txt", true},
       {L"", false},                  {L"..", false},               {L"..\\x", false},
       {L"../x", false},              {L"a\\..\\..\\x", false},     {L"a/../x", false},
       {L".", false},                 {L"a\\.\\b", false},          {L"a\\...\\b", false},
@@ -53,7 +57,8 @@ TEST(ItemPaths, OnlyPathsInsideTheFolderAreSafe) {
       {L"a\\b:stream", false},       {L"nul", false},              {L"NUL.txt", false},
       {L"a\\con", false},            {L"Aux.", false},             {L"com1", false},
       {L"LPT9.log", false},          {L"prn .txt", false},         {L"CONIN$", false},
-      {L"a\x01b", false},
+      {L"conout$.txt", false},       {L"COM\u00b9.txt", false},    {L"a\\lpt\u00b2", false},
+      {L"Com\u00b3 .log", false},    {L"a\x01b", false},
   };
   for (const Case& c : cases) EXPECT_EQ(IsSafeRelativePath(c.path), c.safe) << c.path;
 }

@@ -365,6 +365,7 @@ class ArchivesThatLoseFiles(unittest.TestCase):
         A.make_7z_items(fx.path("file-and-folder.7z"), [("a", None), ("b.txt", b"b"), ("a", b"file")])
         A.make_7z_items(fx.path("file-over-folder.7z"), [("a/b.txt", b"b"), ("c.txt", b"c"), ("a", b"file")])
         A.make_7z_items(fx.path("device-later.7z"), [("a.txt", b"a"), ("b/aux.txt", b"b")])
+        A.make_7z_items(fx.path("superscript-port.7z"), [("a.txt", b"a"), ("b/COM\u00b9.txt", b"b")])
         A.make_7z_lzma2_block(fx.path("block-after-end.7z"), {"a.txt": b"hello" * 900, "b.txt": b"world" * 900},
                               after_end=b"not LZMA2 any more")
 
@@ -372,7 +373,8 @@ class ArchivesThatLoseFiles(unittest.TestCase):
         # Catches: "success" for an archive that 7-Zip reports as a "Headers Error" (its
         # header CRC is right) or with data after its end; nameless items or two of one
         # path (as Windows compares names) written over one another; a file that deletes
-        # a folder extracted before it; a refused item found only after earlier items
+        # a folder extracted before it; a port name with a superscript digit (COM¹), which
+        # Windows reserves, accepted; a refused item found only after earlier items
         # were written; a block's data error reported apart from its items ignored.
         cases = [("start-header-lost.7z", HRESULT_CORRUPT, "ArchiveError:warnings"),
                  ("data-after-end.7z", HRESULT_CORRUPT, "ArchiveError:data after the end"),
@@ -384,6 +386,8 @@ class ArchivesThatLoseFiles(unittest.TestCase):
                  ("file-and-folder.7z", HRESULT_SAME_TARGET, "DuplicateTarget:a"),
                  ("file-over-folder.7z", HRESULT_SAME_TARGET, "DuplicateTarget:a"),
                  ("device-later.7z", HRESULT_BAD_PATH, "UnsafePath:b\\aux.txt"),
+                 # The line is in the ANSI code page (1252), read here as UTF-8: "¹" shows as U+FFFD.
+                 ("superscript-port.7z", HRESULT_BAD_PATH, "UnsafePath:b\\COM\ufffd.txt"),
                  ("block-after-end.7z", HRESULT_CRC, "DataError:block 0")]
         for archive, code, line in cases:
             with self.subTest(archive=archive):
@@ -479,18 +483,24 @@ class SoundArchivesOf7Zip(unittest.TestCase):
         # characters differ outside U+0000-U+FFFF.
         A.make_tree(fx.path("astral"), {"\U00010428.txt": b"small", "\U00010400.txt": b"capital"})
         A.pack(fx.path("outside-bmp.7z"), fx.path("astral"), "-t7z")
+        # Names like a device's that Windows does not reserve.
+        A.make_tree(fx.path("not-devices"), {"clock$.txt": b"clock\n", "CLOCK$/com0.txt": b"0\n", "lpt0": b"lpt0\n"})
+        A.pack(fx.path("device-like-names.7z"), fx.path("not-devices"), "-t7z")
 
     def test_each_extracts_exactly_its_items(self):
         # Catches: two folder items that differ only in case refused as one target; an
         # item with an empty name refused as an unsafe path; names that differ only in a
-        # character outside the Basic Multilingual Plane refused as one target; anti-items
+        # character outside the Basic Multilingual Plane refused as one target; names like
+        # a device's that Windows does not reserve (CLOCK$, COM0, LPT0) refused; anti-items
         # (deletion markers of an update) written as empty files and folders, or taken for
         # targets (a folder's marker clashing with the file that replaced the folder).
         cases = [("folders-differ-in-case.7z", {"Docs/a.txt": b"a", "Docs/b.txt": b"b"}, {"Docs"}),
                  ("anti-items.7z", {"f4.txt": b"4\n"}, set()),
                  ("folder-now-a-file.7z", {"f4.txt": b"4\n", "d": b"now a file\n"}, set()),
                  ("empty-name.7z", {"f.txt": b"a\n", "[Content]": b"x\n"}, set()),
-                 ("outside-bmp.7z", {"\U00010428.txt": b"small", "\U00010400.txt": b"capital"}, set())]
+                 ("outside-bmp.7z", {"\U00010428.txt": b"small", "\U00010400.txt": b"capital"}, set()),
+                 ("device-like-names.7z", {"clock$.txt": b"clock\n", "CLOCK$/com0.txt": b"0\n", "lpt0": b"lpt0\n"},
+                  {"CLOCK$"})]
         for archive, files, folders in cases:
             with self.subTest(archive=archive):
                 dest = self.fx.win(f"out-{archive}")
