@@ -437,30 +437,82 @@ class ArchivesThatDoNotLand(unittest.TestCase):
             shutil.copy(plain, fx.path(name))
             A.rename_items(fx.path(name), "x", new_name)
         # Wine's 8.3 name of LongFileName1.txt is LONG~J3C.TXT (LONGFI~1.TXT on Windows
-        # volumes with short names): the second item replaces the first.
+        # volumes with short names): the second item reaches the first's file.
         A.make_7z_items(fx.path("short-name.7z"), [("LongFileName1.txt", b"first"), ("LONG~J3C.TXT", b"second")])
 
     def test_each_fails_with_its_cause(self):
         # Catches: "success" for a folder item whose folder could not be made (the result
         # of making it ignored), for a name with characters that Windows refuses, for a
-        # middle folder that Wine does not make as named, and for a file that a later
-        # item replaced through its short name.
+        # middle folder that Wine does not make as named, and for a file that reaches an
+        # earlier item's file through its short name (and that file deleted).
         # The line of a folder that cannot be made is "创建目录失败:<path>", which the
         # ANSI code page of the test (1252) shows as the bare path.
-        cases = [("what.7z", FOLDER_NOT_MADE, "", "what?"),
-                 ("quote.7z", FOLDER_NOT_MADE, "", 'su"'),
-                 ("bar.7z", FOLDER_NOT_MADE, "", "de|p"),
-                 ("deep-bar.7z", FOLDER_NOT_MADE, "", "dir\\y\\|"),
-                 ("middle-blank.7z", FOLDER_NOT_MADE, "", "m \\n"),
-                 ("short-name.7z", HRESULT_NOT_ON_DISK, "NotOnDisk:", "LongFileName1.txt")]
-        for archive, code, line, name in cases:
+        cases = [("what.7z", FOLDER_NOT_MADE, "{dest}\\what?"),
+                 ("quote.7z", FOLDER_NOT_MADE, '{dest}\\su"'),
+                 ("bar.7z", FOLDER_NOT_MADE, "{dest}\\de|p"),
+                 ("deep-bar.7z", FOLDER_NOT_MADE, "{dest}\\dir\\y\\|"),
+                 ("middle-blank.7z", FOLDER_NOT_MADE, "{dest}\\m \\n"),
+                 ("short-name.7z", HRESULT_NOT_ON_DISK, "NotOnDisk:{dest}\\LONG~J3C.TXT (at {dest}\\LongFileName1.txt)")]
+        for archive, code, report in cases:
             with self.subTest(archive=archive):
                 dest = self.fx.win(f"out-{archive}")
                 proc = unzip_fails_once(self, self.fx.win(archive), dest, code)
-                target = f"{dest}\\{name}"
                 reports = [l for l in proc.stdout.splitlines()
-                           if l.endswith(target) and not l.startswith(("DirBegin:", "FileBegin:", "FileDone:"))]
-                self.assertEqual(reports, [line + target], proc.stdout)
+                           if dest in l and not l.startswith(("DirBegin:", "FileBegin:", "FileDone:"))]
+                self.assertEqual(reports, [report.format(dest=dest)], proc.stdout)
+        kept = winetest.host_path(self.fx.win("out-short-name.7z")) / "LongFileName1.txt"
+        self.assertEqual(kept.read_bytes(), b"first")
+
+
+def short_name(win_folder, name):
+    """The 8.3 name that the file system of the test's prefix gives `name` in `win_folder`,
+    as `dir /x` shows it (Wine derives it from a hash of the long name)."""
+    proc = winetest.wine(["cmd", "/c", "dir", "/x", win_folder], check=True)
+    for line in proc.stdout.splitlines():
+        if line.rstrip().endswith(" " + name):
+            short = line.rstrip()[:-len(name)].split()[-1]
+            if "~" in short:
+                return short
+    raise AssertionError(f"no short name of {name!r} in:\n{proc.stdout}")
+
+
+class ItemsThatReachAnotherThroughAShortName(unittest.TestCase):
+    """Archives of a tree of two folders, "RESOURCES DATA" and a folder named like its 8.3
+    short name, packed with 7-Zip: the items of the second reach the first's folder
+    through the alias. Each extraction fails with the item named and where it leads, and
+    the first folder's file keeps its own bytes."""
+
+    LONG = "RESOURCES DATA"
+    FIRST = b"1" * 100
+
+    @classmethod
+    def setUpClass(cls):
+        cls.fx = Fixtures("alias")
+        cls.fx.path(f"probe/{cls.LONG}").mkdir(parents=True)
+        cls.short = short_name(cls.fx.win("probe"), cls.LONG)
+        variants = {"same-file.7z": {"a.txt": b"2" * 100}, "new-file.7z": {"b.txt": b"2" * 100},
+                    "empty-folder.7z": {}}
+        for archive, alias_files in variants.items():
+            src = cls.fx.path(f"src-{archive}")
+            A.make_tree(src, {f"{cls.LONG}/a.txt": cls.FIRST, **{f"{cls.short}/{n}": d for n, d in alias_files.items()}})
+            (src / cls.short).mkdir(exist_ok=True)
+            A.seven_zip("a", "-t7z", cls.fx.path(archive), cls.LONG, cls.short, cwd=src)
+
+    def test_each_fails_with_the_item_named_and_the_first_file_kept(self):
+        # Catches: "success" with the first folder's file deleted and replaced by the
+        # alias item's bytes of the same size (the size check passes), with a file written
+        # into the other folder, or with a folder item taken as made because its alias
+        # exists; and a refusal that comes only after the first file was deleted.
+        for archive, name in (("same-file.7z", "a.txt"), ("new-file.7z", "b.txt"), ("empty-folder.7z", "")):
+            with self.subTest(archive=archive):
+                alias = "/".join(filter(None, (self.short, name)))
+                items = A.item_paths(self.fx.path(archive))
+                self.assertLess(items.index(self.LONG), items.index(alias), f"the alias comes first: {items}")
+                dest = self.fx.win(f"out-{archive}")
+                proc = unzip_fails_once(self, self.fx.win(archive), dest, HRESULT_NOT_ON_DISK)
+                target = lambda folder: "\\".join(filter(None, (dest, folder, name)))
+                self.assertIn(f"NotOnDisk:{target(self.short)} (at {target(self.LONG)})", proc.stdout.splitlines())
+                self.assertEqual((winetest.host_path(dest) / self.LONG / "a.txt").read_bytes(), self.FIRST)
 
 
 class SoundArchivesOf7Zip(unittest.TestCase):
