@@ -272,6 +272,7 @@ STDMETHODIMP ArchiveExtractCallback::GetStream(UInt32 index, ISequentialOutStrea
     {
       std::lock_guard<std::mutex> lock(callback_lock_);
       target_path_ = AppendPath(destination_folder_, relative_path_);
+      target_relative_start_ = target_path_.size() - relative_path_.size();
     }
 
     if (is_folder_) return CreateFolderItem();
@@ -300,10 +301,17 @@ HRESULT ArchiveExtractCallback::CreateFolderItem() {
 
 HRESULT ArchiveExtractCallback::OpenItemStream(ISequentialOutStream** out_stream) {
   wprintf(L"FileBegin:%ls\n", target_path_.c_str());
-  if (overwrite_ == OverwriteMode::Replace && PathExists(target_path_) &&
-      !RemovePath(target_path_)) {
-    wprintf(L"移除路径失败:%ls\n", target_path_.c_str());
-    return Refuse(LastErrorAsFailure());
+  const DWORD existing = GetFileAttributesW(target_path_.c_str());
+  if (overwrite_ == OverwriteMode::Replace && existing != INVALID_FILE_ATTRIBUTES) {
+    // Reached through another's short name, it is that one's: deleting it would lose it,
+    // and the item would still not be where the archive says.
+    if (!ExistingTargetIsOwn(on_disk_names_, target_path_, target_relative_start_))
+      return Refuse(NotOnDiskFailure());
+    if (!RemovePath(target_path_)) {
+      wprintf(L"移除路径失败:%ls\n", target_path_.c_str());
+      return Refuse(LastErrorAsFailure());
+    }
+    if (existing & FILE_ATTRIBUTE_DIRECTORY) on_disk_names_.Forget();
   }
   const std::wstring parent = ParentPath(target_path_);
   if (!CreateDirectoryTree(parent)) {
@@ -332,9 +340,9 @@ HRESULT ArchiveExtractCallback::OpenItemStream(ISequentialOutStream** out_stream
 
 void ArchiveExtractCallback::RecordPlacedItem() {
   if (is_folder_)
-    written_.AddFolder(target_path_);
+    written_.AddFolder(target_path_, target_relative_start_);
   else
-    written_.AddFile(target_path_, has_item_size_ ? &item_size_ : nullptr);
+    written_.AddFile(target_path_, target_relative_start_, has_item_size_ ? &item_size_ : nullptr);
 }
 
 void ArchiveExtractCallback::ApplyTimesAndAttributes() {

@@ -9,7 +9,9 @@
 // Anti-items (deletion markers of a differential archive) are skipped, as 7-Zip's own
 // extraction skips them: nothing is written or deleted for them and they are not
 // reported as written. Every item that is placed is recorded (Written()), so that the
-// extractor can check afterwards that it is still on disk.
+// extractor can check afterwards that it is still on disk. An existing target is
+// replaced only when it is the item's own: one that the item's path reaches through
+// another's 8.3 short name fails the extraction before anything is deleted.
 //
 // A failure met while the engine decodes (an item that did not decode correctly, one
 // that cannot be written, a callback that says stop) never goes back to the engine as
@@ -119,6 +121,7 @@ class ArchiveExtractCallback final : public IArchiveExtractCallback,
   // The current item, written by GetStream and read by the SetOperationResult after it.
   std::wstring relative_path_;
   std::wstring target_path_;
+  size_t target_relative_start_ = 0;  // where the relative path begins in target_path_
   bool is_folder_ = false;
   bool is_anti_ = false;
   // What GetStream did with the current item, for the SetOperationResult after it.
@@ -141,6 +144,7 @@ class ArchiveExtractCallback final : public IArchiveExtractCallback,
   UInt64 last_written_reported_ = 0;  // guarded by callback_lock_
   std::atomic<HRESULT> first_failure_{S_OK};
   WrittenItems written_;
+  OnDiskNames on_disk_names_;  // of existing targets, read in GetStream
 };
 
 }  // namespace intl

@@ -20,17 +20,22 @@ bool IsDotsOnly(const std::wstring& component) {
   return component.find_first_not_of(L". ") == std::wstring::npos;
 }
 
+// A port's number: 1-9, or the superscript digits that Windows also reads as 1-3.
+bool IsPortNumber(wchar_t c) {
+  return (c >= L'1' && c <= L'9') || c == L'\u00b9' || c == L'\u00b2' || c == L'\u00b3';
+}
+
 bool IsDeviceName(const std::wstring& component) {
   // The device is named by the part before the first dot, trailing blanks ignored.
   std::wstring base = component.substr(0, component.find(L'.'));
   while (!base.empty() && base.back() == L' ') base.pop_back();
   for (auto& c : base) c = static_cast<wchar_t>(std::towupper(c));
-  static const wchar_t* const kDevices[] = {L"CON", L"PRN", L"AUX", L"NUL", L"CONIN$",
-                                            L"CONOUT$", L"CLOCK$"};
+  // CONIN$ and CONOUT$ are no reserved names, but CreateFile opens the console for them.
+  static const wchar_t* const kDevices[] = {L"CON", L"PRN", L"AUX", L"NUL", L"CONIN$", L"CONOUT$"};
   for (const wchar_t* device : kDevices)
     if (base == device) return true;
   if (base.size() == 4 && (base.compare(0, 3, L"COM") == 0 || base.compare(0, 3, L"LPT") == 0))
-    return base[3] >= L'0' && base[3] <= L'9';
+    return IsPortNumber(base[3]);
   return false;
 }
 

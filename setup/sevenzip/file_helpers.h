@@ -39,9 +39,12 @@ ComPtr<IStream> CreateWriteStream(const std::wstring& path);
 
 // True when an archive item path, taken relative to a destination folder, stays inside
 // it: not absolute or rooted, no drive, stream or other ":", no "." or ".." component
-// (nor one of dots and blanks only, which Windows reads the same way), no device name
-// (CON, PRN, AUX, NUL, COM1-9, LPT1-9, CONIN$, CONOUT$, with or without an extension)
-// and no control character. "\" and "/" both separate components.
+// (nor one of dots and blanks only, which Windows reads the same way), no name that
+// Windows reserves for a device (CON, PRN, AUX, NUL, COM1-COM9, LPT1-LPT9, and COM or
+// LPT followed by a superscript digit ¹ ² ³), nor CONIN$ or CONOUT$ (CreateFile opens
+// the console for them), with or without an extension, and no control character.
+// Other names that look like a device's (CLOCK$, COM0) are names like any other. "\"
+// and "/" both separate components.
 bool IsSafeRelativePath(const std::wstring& relative);
 
 // The thread's last error as an HRESULT, never a success: a last error of 0 (a failure

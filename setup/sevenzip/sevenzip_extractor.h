@@ -8,10 +8,12 @@
 // opens it (error or warning flags, data after its end), or whose items would leave
 // the folder or land on one target, fails before anything is written; a failure met
 // later (an item or block that does not decode, a file or folder that cannot be
-// written) stops all writing, and files written before it stay on disk. An extraction
-// after which an item written is not on disk as written (replaced through its short
-// name, a folder not where the archive says) fails with ERROR_NOT_FOUND as an HRESULT
-// ("NotOnDisk:" lines name the items). Anti-items (deletion markers) are skipped.
+// written) stops all writing, and files written before it stay on disk. An item whose
+// path reaches another's file or folder through an 8.3 short name, and an item written
+// that is not on disk as written afterwards (a folder not where the archive says), fail
+// the extraction with ERROR_NOT_FOUND as an HRESULT ("NotOnDisk:" lines name the items,
+// and where a path leads instead); an existing file so reached is refused before it is
+// deleted. Anti-items (deletion markers) are skipped.
 #pragma once
 
 #include <objidl.h>

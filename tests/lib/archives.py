@@ -55,6 +55,13 @@ def make_differential(archive, work, added=None):
     return archive
 
 
+def item_paths(archive):
+    """The paths of an archive's items in the archive's order, with "/" (7-Zip's listing)."""
+    out = subprocess.run([seven_zip_command(), "l", "-slt", "-ba", str(archive)], check=True,
+                         stdout=subprocess.PIPE).stdout.decode("utf-8")
+    return [line[len("Path = "):].replace("\\", "/") for line in out.splitlines() if line.startswith("Path = ")]
+
+
 def rename_items(archive, *pairs):
     """Renames items inside an archive, to any name at all (7-Zip's `rn` command)."""
     subprocess.run([seven_zip_command(), "rn", str(archive), *pairs], check=True,

@@ -36,7 +36,9 @@ TEST(Engine, AllFiveHandlersCanBeCreated) {
 
 TEST(ItemPaths, OnlyPathsInsideTheFolderAreSafe) {
   // Catches: an archive item written outside the install folder (zip-slip), onto a
-  // drive, into an alternate data stream or onto a device.
+  // drive, into an alternate data stream or onto a device (a port named with a
+  // superscript digit among them); and names that only look like a device's (CLOCK$,
+  // COM0) refused.
   struct Case {
     const wchar_t* path;
     bool safe;
@@ -44,7 +46,9 @@ TEST(ItemPaths, OnlyPathsInsideTheFolderAreSafe) {
       {L"velmo.exe", true},          {L"a\\b\\c.txt", true},       {L"a/b/c.txt", true},
       {L"[Content]", true},          {L"a..b\\c", true},           {L"..a\\b", true},
       {L"console.log", true},        {L"com10.txt", true},         {L"nul2", true},
-      {L"a\\\\b", true},             {L"dir\\", true},
+      {L"a\\\\b", true},             {L"dir\\", true},             {L"clock$.txt", true},
+      {L"a\\CLOCK$", true},           {L"com0.txt", true},          {L"LPT0", true},
+      {L"com\u2074.txt", true},
       {L"", false},                  {L"..", false},               {L"..\\x", false},
       {L"../x", false},              {L"a\\..\\..\\x", false},     {L"a/../x", false},
       {L".", false},                 {L"a\\.\\b", false},          {L"a\\...\\b", false},
@@ -53,7 +57,8 @@ TEST(ItemPaths, OnlyPathsInsideTheFolderAreSafe) {
       {L"a\\b:stream", false},       {L"nul", false},              {L"NUL.txt", false},
       {L"a\\con", false},            {L"Aux.", false},             {L"com1", false},
       {L"LPT9.log", false},          {L"prn .txt", false},         {L"CONIN$", false},
-      {L"a\x01b", false},
+      {L"conout$.txt", false},       {L"COM\u00b9.txt", false},    {L"a\\lpt\u00b2", false},
+      {L"Com\u00b3 .log", false},    {L"a\x01b", false},
   };
   for (const Case& c : cases) EXPECT_EQ(IsSafeRelativePath(c.path), c.safe) << c.path;
 }
@@ -208,51 +213,125 @@ TEST(ExtractCallback, AnItemThatDidNotDecodeFailsWithTheFirstCause) {
   }
 }
 
-TEST(WrittenItems, OnlyItemsOnDiskAsWrittenPass) {
-  // Catches: an item reported written that is missing, of another size, or a file where
-  // a folder was written (or the other way) taken for a success; an item without a
-  // size in the archive refused for its size.
-  wchar_t temp[MAX_PATH] = {};
-  GetTempPathW(MAX_PATH, temp);
-  const std::wstring root = std::wstring(temp) + L"written_items_" + std::to_wstring(GetCurrentProcessId());
-  const std::wstring file = root + L"\\a.txt", folder = root + L"\\d";
-  ASSERT_TRUE(CreateDirectoryW(root.c_str(), nullptr));
-  ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
-  HANDLE handle = CreateFileW(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-  ASSERT_NE(handle, INVALID_HANDLE_VALUE);
-  DWORD written = 0;
-  WriteFile(handle, "abc", 3, &written, nullptr);
-  CloseHandle(handle);
+namespace {
 
+// A folder of the test's own under the temporary folder, with "RESOURCES DATA\a.txt"
+// and "RESOURCES DATA\Long File Name.txt" (3 bytes each) in it; removed with
+// everything in it.
+class AliasedTree {
+ public:
+  AliasedTree() {
+    wchar_t temp[MAX_PATH] = {};
+    GetTempPathW(MAX_PATH, temp);
+    root_ = std::wstring(temp) + L"written_items_" + std::to_wstring(GetCurrentProcessId()) + L"\\";
+    CreateDirectoryW(root_.c_str(), nullptr);
+    CreateDirectoryW((root_ + L"RESOURCES DATA").c_str(), nullptr);
+    for (const wchar_t* name : {L"RESOURCES DATA\\a.txt", L"RESOURCES DATA\\Long File Name.txt"}) {
+      HANDLE handle = CreateFileW((root_ + name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+      DWORD written = 0;
+      WriteFile(handle, "abc", 3, &written, nullptr);
+      CloseHandle(handle);
+    }
+  }
+  ~AliasedTree() { SevenZip::intl::RemovePath(root_.substr(0, root_.size() - 1)); }
+
+  const std::wstring& root() const { return root_; }
+  // The 8.3 name that the file system gives the last level of a path below the root
+  // (its own making: RESOUR~1 on NTFS, a hash of the name on Wine).
+  std::wstring ShortName(const std::wstring& relative_path) const {
+    const std::wstring path = Short(root_ + relative_path);
+    return path.substr(path.find_last_of(L'\\') + 1);
+  }
+  // The root by its own 8.3 name, with its last separator.
+  std::wstring ShortRoot() const {
+    std::wstring path = Short(root_);
+    if (path.back() != L'\\') path += L'\\';
+    return path;
+  }
+
+ private:
+  static std::wstring Short(const std::wstring& path) {
+    wchar_t buffer[MAX_PATH] = {};
+    const DWORD length = GetShortPathNameW(path.c_str(), buffer, MAX_PATH);
+    return length && length < MAX_PATH ? buffer : path;
+  }
+
+  std::wstring root_;
+};
+
+}  // namespace
+
+TEST(WrittenItems, OnlyItemsOnDiskAsWrittenPass) {
+  // Catches: an item reported written that is missing, of another size, a file where a
+  // folder was written (or the other way), or reached only through another's 8.3 short
+  // name (a file written into another folder, a folder item that was never made) taken
+  // for a success; and, the other way, an item without a size refused for its size, or
+  // its own path refused for its case, separators or trailing dots, or for a destination
+  // given by its short name.
+  AliasedTree tree;
+  const std::wstring alias = tree.ShortName(L"RESOURCES DATA");
+  ASSERT_NE(alias, L"RESOURCES DATA");
+  ASSERT_NE(tree.ShortRoot(), tree.root());
   const uint64_t three = 3, four = 4, zero = 0;
+  const HRESULT fails = SevenZip::intl::NotOnDiskFailure();
   struct Case {
     const char* name;
-    std::wstring path;
+    std::wstring relative_path;
     bool is_folder;
     const uint64_t* size;
     HRESULT expected;
   } const cases[] = {
-      {"file of its size", file, false, &three, S_OK},
-      {"file without a size", file, false, nullptr, S_OK},
-      {"folder", folder, true, nullptr, S_OK},
-      {"file of another size", file, false, &four, SevenZip::intl::NotOnDiskFailure()},
-      {"file missing", root + L"\\b.txt", false, &zero, SevenZip::intl::NotOnDiskFailure()},
-      {"folder missing", root + L"\\e", true, nullptr, SevenZip::intl::NotOnDiskFailure()},
-      {"a folder where a file was written", folder, false, &zero, SevenZip::intl::NotOnDiskFailure()},
-      {"a file where a folder was written", file, true, nullptr, SevenZip::intl::NotOnDiskFailure()},
+      {"file of its size", L"RESOURCES DATA\\a.txt", false, &three, S_OK},
+      {"file without a size", L"RESOURCES DATA\\a.txt", false, nullptr, S_OK},
+      {"folder", L"RESOURCES DATA", true, nullptr, S_OK},
+      {"other case, separator, trailing dot", L"resources data/A.TXT.", false, &three, S_OK},
+      {"file of another size", L"RESOURCES DATA\\a.txt", false, &four, fails},
+      {"file missing", L"b.txt", false, &zero, fails},
+      {"folder missing", L"e", true, nullptr, fails},
+      {"a folder where a file was written", L"RESOURCES DATA", false, &zero, fails},
+      {"a file where a folder was written", L"RESOURCES DATA\\a.txt", true, nullptr, fails},
+      {"file through the folder's short name", alias + L"\\a.txt", false, &three, fails},
+      {"folder by its short name", alias, true, nullptr, fails},
   };
-  for (const Case& c : cases) {
-    WrittenItems items;
-    items.AddFolder(folder);
-    if (c.is_folder)
-      items.AddFolder(c.path);
-    else
-      items.AddFile(c.path, c.size);
-    items.AddFile(file, &three);
-    EXPECT_EQ(items.CheckOnDisk(), c.expected) << c.name;
+  for (const std::wstring& root : {tree.root(), tree.ShortRoot()}) {
+    for (const Case& c : cases) {
+      WrittenItems items;
+      items.AddFolder(root + L"RESOURCES DATA", root.size());
+      if (c.is_folder)
+        items.AddFolder(root + c.relative_path, root.size());
+      else
+        items.AddFile(root + c.relative_path, root.size(), c.size);
+      items.AddFile(root + L"RESOURCES DATA\\a.txt", root.size(), &three);
+      EXPECT_EQ(items.CheckOnDisk(), c.expected) << c.name;
+    }
   }
   EXPECT_EQ(WrittenItems().CheckOnDisk(), S_OK);
-  DeleteFileW(file.c_str());
-  RemoveDirectoryW(folder.c_str());
-  RemoveDirectoryW(root.c_str());
+}
+
+TEST(WrittenItems, AnExistingTargetIsOwnOnlyAtItsOwnNames) {
+  // Catches: a file deleted and replaced through its folder's or its own 8.3 short name
+  // (another item's file lost); and, the other way, an item's own file of an earlier
+  // installation refused for its case or separators.
+  AliasedTree tree;
+  const std::wstring folder_alias = tree.ShortName(L"RESOURCES DATA");
+  const std::wstring file_alias = tree.ShortName(L"RESOURCES DATA\\Long File Name.txt");
+  ASSERT_NE(file_alias, L"Long File Name.txt");
+  struct Case {
+    std::wstring relative_path;
+    bool own;
+  } const cases[] = {
+      {L"RESOURCES DATA\\a.txt", true},
+      {L"resources data/LONG FILE NAME.TXT", true},
+      {L"b.txt", true},  // nothing there: nothing to protect
+      {folder_alias + L"\\a.txt", false},
+      {folder_alias, false},
+      {L"RESOURCES DATA\\" + file_alias, false},
+      {folder_alias + L"\\" + file_alias, false},
+  };
+  SevenZip::intl::OnDiskNames names;
+  for (const Case& c : cases) {
+    const std::wstring target = tree.root() + c.relative_path;
+    EXPECT_EQ(SevenZip::intl::ExistingTargetIsOwn(names, target, tree.root().size()), c.own)
+        << c.relative_path.c_str();
+  }
 }

@@ -365,6 +365,7 @@ class ArchivesThatLoseFiles(unittest.TestCase):
         A.make_7z_items(fx.path("file-and-folder.7z"), [("a", None), ("b.txt", b"b"), ("a", b"file")])
         A.make_7z_items(fx.path("file-over-folder.7z"), [("a/b.txt", b"b"), ("c.txt", b"c"), ("a", b"file")])
         A.make_7z_items(fx.path("device-later.7z"), [("a.txt", b"a"), ("b/aux.txt", b"b")])
+        A.make_7z_items(fx.path("superscript-port.7z"), [("a.txt", b"a"), ("b/COM\u00b9.txt", b"b")])
         A.make_7z_lzma2_block(fx.path("block-after-end.7z"), {"a.txt": b"hello" * 900, "b.txt": b"world" * 900},
                               after_end=b"not LZMA2 any more")
 
@@ -372,7 +373,8 @@ class ArchivesThatLoseFiles(unittest.TestCase):
         # Catches: "success" for an archive that 7-Zip reports as a "Headers Error" (its
         # header CRC is right) or with data after its end; nameless items or two of one
         # path (as Windows compares names) written over one another; a file that deletes
-        # a folder extracted before it; a refused item found only after earlier items
+        # a folder extracted before it; a port name with a superscript digit (COM¹), which
+        # Windows reserves, accepted; a refused item found only after earlier items
         # were written; a block's data error reported apart from its items ignored.
         cases = [("start-header-lost.7z", HRESULT_CORRUPT, "ArchiveError:warnings"),
                  ("data-after-end.7z", HRESULT_CORRUPT, "ArchiveError:data after the end"),
@@ -384,6 +386,8 @@ class ArchivesThatLoseFiles(unittest.TestCase):
                  ("file-and-folder.7z", HRESULT_SAME_TARGET, "DuplicateTarget:a"),
                  ("file-over-folder.7z", HRESULT_SAME_TARGET, "DuplicateTarget:a"),
                  ("device-later.7z", HRESULT_BAD_PATH, "UnsafePath:b\\aux.txt"),
+                 # The line is in the ANSI code page (1252), read here as UTF-8: "¹" shows as U+FFFD.
+                 ("superscript-port.7z", HRESULT_BAD_PATH, "UnsafePath:b\\COM\ufffd.txt"),
                  ("block-after-end.7z", HRESULT_CRC, "DataError:block 0")]
         for archive, code, line in cases:
             with self.subTest(archive=archive):
@@ -433,30 +437,82 @@ class ArchivesThatDoNotLand(unittest.TestCase):
             shutil.copy(plain, fx.path(name))
             A.rename_items(fx.path(name), "x", new_name)
         # Wine's 8.3 name of LongFileName1.txt is LONG~J3C.TXT (LONGFI~1.TXT on Windows
-        # volumes with short names): the second item replaces the first.
+        # volumes with short names): the second item reaches the first's file.
         A.make_7z_items(fx.path("short-name.7z"), [("LongFileName1.txt", b"first"), ("LONG~J3C.TXT", b"second")])
 
     def test_each_fails_with_its_cause(self):
         # Catches: "success" for a folder item whose folder could not be made (the result
         # of making it ignored), for a name with characters that Windows refuses, for a
-        # middle folder that Wine does not make as named, and for a file that a later
-        # item replaced through its short name.
+        # middle folder that Wine does not make as named, and for a file that reaches an
+        # earlier item's file through its short name (and that file deleted).
         # The line of a folder that cannot be made is "创建目录失败:<path>", which the
         # ANSI code page of the test (1252) shows as the bare path.
-        cases = [("what.7z", FOLDER_NOT_MADE, "", "what?"),
-                 ("quote.7z", FOLDER_NOT_MADE, "", 'su"'),
-                 ("bar.7z", FOLDER_NOT_MADE, "", "de|p"),
-                 ("deep-bar.7z", FOLDER_NOT_MADE, "", "dir\\y\\|"),
-                 ("middle-blank.7z", FOLDER_NOT_MADE, "", "m \\n"),
-                 ("short-name.7z", HRESULT_NOT_ON_DISK, "NotOnDisk:", "LongFileName1.txt")]
-        for archive, code, line, name in cases:
+        cases = [("what.7z", FOLDER_NOT_MADE, "{dest}\\what?"),
+                 ("quote.7z", FOLDER_NOT_MADE, '{dest}\\su"'),
+                 ("bar.7z", FOLDER_NOT_MADE, "{dest}\\de|p"),
+                 ("deep-bar.7z", FOLDER_NOT_MADE, "{dest}\\dir\\y\\|"),
+                 ("middle-blank.7z", FOLDER_NOT_MADE, "{dest}\\m \\n"),
+                 ("short-name.7z", HRESULT_NOT_ON_DISK, "NotOnDisk:{dest}\\LONG~J3C.TXT (at {dest}\\LongFileName1.txt)")]
+        for archive, code, report in cases:
             with self.subTest(archive=archive):
                 dest = self.fx.win(f"out-{archive}")
                 proc = unzip_fails_once(self, self.fx.win(archive), dest, code)
-                target = f"{dest}\\{name}"
                 reports = [l for l in proc.stdout.splitlines()
-                           if l.endswith(target) and not l.startswith(("DirBegin:", "FileBegin:", "FileDone:"))]
-                self.assertEqual(reports, [line + target], proc.stdout)
+                           if dest in l and not l.startswith(("DirBegin:", "FileBegin:", "FileDone:"))]
+                self.assertEqual(reports, [report.format(dest=dest)], proc.stdout)
+        kept = winetest.host_path(self.fx.win("out-short-name.7z")) / "LongFileName1.txt"
+        self.assertEqual(kept.read_bytes(), b"first")
+
+
+def short_name(win_folder, name):
+    """The 8.3 name that the file system of the test's prefix gives `name` in `win_folder`,
+    as `dir /x` shows it (Wine derives it from a hash of the long name)."""
+    proc = winetest.wine(["cmd", "/c", "dir", "/x", win_folder], check=True)
+    for line in proc.stdout.splitlines():
+        if line.rstrip().endswith(" " + name):
+            short = line.rstrip()[:-len(name)].split()[-1]
+            if "~" in short:
+                return short
+    raise AssertionError(f"no short name of {name!r} in:\n{proc.stdout}")
+
+
+class ItemsThatReachAnotherThroughAShortName(unittest.TestCase):
+    """Archives of a tree of two folders, "RESOURCES DATA" and a folder named like its 8.3
+    short name, packed with 7-Zip: the items of the second reach the first's folder
+    through the alias. Each extraction fails with the item named and where it leads, and
+    the first folder's file keeps its own bytes."""
+
+    LONG = "RESOURCES DATA"
+    FIRST = b"1" * 100
+
+    @classmethod
+    def setUpClass(cls):
+        cls.fx = Fixtures("alias")
+        cls.fx.path(f"probe/{cls.LONG}").mkdir(parents=True)
+        cls.short = short_name(cls.fx.win("probe"), cls.LONG)
+        variants = {"same-file.7z": {"a.txt": b"2" * 100}, "new-file.7z": {"b.txt": b"2" * 100},
+                    "empty-folder.7z": {}}
+        for archive, alias_files in variants.items():
+            src = cls.fx.path(f"src-{archive}")
+            A.make_tree(src, {f"{cls.LONG}/a.txt": cls.FIRST, **{f"{cls.short}/{n}": d for n, d in alias_files.items()}})
+            (src / cls.short).mkdir(exist_ok=True)
+            A.seven_zip("a", "-t7z", cls.fx.path(archive), cls.LONG, cls.short, cwd=src)
+
+    def test_each_fails_with_the_item_named_and_the_first_file_kept(self):
+        # Catches: "success" with the first folder's file deleted and replaced by the
+        # alias item's bytes of the same size (the size check passes), with a file written
+        # into the other folder, or with a folder item taken as made because its alias
+        # exists; and a refusal that comes only after the first file was deleted.
+        for archive, name in (("same-file.7z", "a.txt"), ("new-file.7z", "b.txt"), ("empty-folder.7z", "")):
+            with self.subTest(archive=archive):
+                alias = "/".join(filter(None, (self.short, name)))
+                items = A.item_paths(self.fx.path(archive))
+                self.assertLess(items.index(self.LONG), items.index(alias), f"the alias comes first: {items}")
+                dest = self.fx.win(f"out-{archive}")
+                proc = unzip_fails_once(self, self.fx.win(archive), dest, HRESULT_NOT_ON_DISK)
+                target = lambda folder: "\\".join(filter(None, (dest, folder, name)))
+                self.assertIn(f"NotOnDisk:{target(self.short)} (at {target(self.LONG)})", proc.stdout.splitlines())
+                self.assertEqual((winetest.host_path(dest) / self.LONG / "a.txt").read_bytes(), self.FIRST)
 
 
 class SoundArchivesOf7Zip(unittest.TestCase):
@@ -479,18 +535,24 @@ class SoundArchivesOf7Zip(unittest.TestCase):
         # characters differ outside U+0000-U+FFFF.
         A.make_tree(fx.path("astral"), {"\U00010428.txt": b"small", "\U00010400.txt": b"capital"})
         A.pack(fx.path("outside-bmp.7z"), fx.path("astral"), "-t7z")
+        # Names like a device's that Windows does not reserve.
+        A.make_tree(fx.path("not-devices"), {"clock$.txt": b"clock\n", "CLOCK$/com0.txt": b"0\n", "lpt0": b"lpt0\n"})
+        A.pack(fx.path("device-like-names.7z"), fx.path("not-devices"), "-t7z")
 
     def test_each_extracts_exactly_its_items(self):
         # Catches: two folder items that differ only in case refused as one target; an
         # item with an empty name refused as an unsafe path; names that differ only in a
-        # character outside the Basic Multilingual Plane refused as one target; anti-items
+        # character outside the Basic Multilingual Plane refused as one target; names like
+        # a device's that Windows does not reserve (CLOCK$, COM0, LPT0) refused; anti-items
         # (deletion markers of an update) written as empty files and folders, or taken for
         # targets (a folder's marker clashing with the file that replaced the folder).
         cases = [("folders-differ-in-case.7z", {"Docs/a.txt": b"a", "Docs/b.txt": b"b"}, {"Docs"}),
                  ("anti-items.7z", {"f4.txt": b"4\n"}, set()),
                  ("folder-now-a-file.7z", {"f4.txt": b"4\n", "d": b"now a file\n"}, set()),
                  ("empty-name.7z", {"f.txt": b"a\n", "[Content]": b"x\n"}, set()),
-                 ("outside-bmp.7z", {"\U00010428.txt": b"small", "\U00010400.txt": b"capital"}, set())]
+                 ("outside-bmp.7z", {"\U00010428.txt": b"small", "\U00010400.txt": b"capital"}, set()),
+                 ("device-like-names.7z", {"clock$.txt": b"clock\n", "CLOCK$/com0.txt": b"0\n", "lpt0": b"lpt0\n"},
+                  {"CLOCK$"})]
         for archive, files, folders in cases:
             with self.subTest(archive=archive):
                 dest = self.fx.win(f"out-{archive}")

@@ -138,8 +138,8 @@ class SilentInstall(InstallationChecks, unittest.TestCase):
         # reported as a success (exit 0), or registered although its files are not in
         # place; a payload whose header 7-Zip reports as broken, or whose items land on
         # one target (the client replaced by another item), installed and registered;
-        # one whose item a later item replaced through its 8.3 name (Wine's for
-        # LongFileName1.txt) registered as installed; a missing payload leaving a new,
+        # one whose later item reaches an earlier item's file through its 8.3 name (Wine's
+        # for LongFileName1.txt) registered as installed; a missing payload leaving a new,
         # empty install folder behind.
         good = PAYLOAD.read_bytes()
         work = Path(winetest.WORK)
@@ -171,7 +171,7 @@ class SilentInstall(InstallationChecks, unittest.TestCase):
                 self.assert_not_registered()
                 self.assertFalse(winetest.host_path(public_desktop_link()).exists())
                 self.assertFalse(winetest.host_path(f"C:\\velmo.exe").exists())
-                if payload is not not_on_disk:  # that failure shows once every item is written
+                if payload is not not_on_disk:  # that failure shows once the items before it are written
                     self.assertFalse(winetest.host_path(f"C:\\{name}\\velmo.exe").exists())
                 if payload is None:
                     self.assertFalse(winetest.host_path(f"C:\\{name}").exists(), "an empty install folder made")
