@@ -10,7 +10,8 @@ const fs = require('node:fs');
 const path = require('node:path');
 const crashwerk = require('./crashwerk.node');
 const {
-  ACCESS_VIOLATION, runChild, expectedRecord, checkRecord, crashAndCheck, freshFolder, logText,
+  ACCESS_VIOLATION, ILLEGAL_INSTRUCTION, NULL_WRITE, runChild, expectedRecord, checkRecord, crashAndCheck,
+  dumpException, freshFolder, logText,
 } = require('./crash_support.js');
 const defaultLogFolder = path.join(__dirname, 'Logger');
 
@@ -29,8 +30,10 @@ test('crash on the JavaScript thread writes dump, exact record and log lines', (
   assert.ok(log.includes('VodIdo::CImDump::WriteDump - 693] MiniDumpWriteDump success!'), log);
   assert.ok(log.indexOf('Create dump file') < log.indexOf('MiniDumpWriteDump success!'));
 
-  // The analyser reads what the filter wrote.
-  assert.match(crashwerk.getImDumpInstance().getDumpFileId(dumpPath), /^C5-[0-9A-F]{8}-[0-9A-F]{8}-[0-9A-F]{8}$/);
+  // The analyser reads what the filter wrote; the identifier starts with the code modulo 255.
+  const codePart = { [ACCESS_VIOLATION]: 'C5', [ILLEGAL_INSTRUCTION]: 'DD' }[NULL_WRITE];
+  assert.match(crashwerk.getImDumpInstance().getDumpFileId(dumpPath),
+    new RegExp(`^${codePart}-[0-9A-F]{8}-[0-9A-F]{8}-[0-9A-F]{8}$`));
 });
 
 test('crash on another thread names that thread', () => {
@@ -44,11 +47,10 @@ test('threads crashing together leave one dump and one record', () => {
   const folder = freshFolder('dumps-many');
   const info = ['m', 'c', 'u', 'p', '2', folder];
   const run = runChild({ info, listen: true, crash: 'many' }, 'many');
-  assert.strictEqual(run.status, ACCESS_VIOLATION, run.out);
+  assert.strictEqual(run.status, NULL_WRITE, run.out);
   const dumps = fs.readdirSync(folder).filter((f) => f.endsWith('.dmp'));
   assert.strictEqual(dumps.length, 1);
-  const dump = fs.readFileSync(path.join(folder, dumps[0]));
-  assert.strictEqual(dump.subarray(0, 4).toString('latin1'), 'MDMP');
+  assert.strictEqual(dumpException(fs.readFileSync(path.join(folder, dumps[0]))).code, NULL_WRITE);
   const record = fs.readFileSync(path.join(folder, 'cv_dump.ini'));
   const logTime = /"logTime" : "(\d+)"/.exec(record.toString('utf8'))[1];
   assert.deepStrictEqual(record, expectedRecord(info, path.join(folder, dumps[0]), logTime));
@@ -60,7 +62,7 @@ test('missing dump folder: nothing written, the failure logged', () => {
   const logs = freshFolder('logs-missing');
   const missing = path.join(__dirname, 'no-such-folder') + path.sep;
   const run = runChild({ initLog: logs, info: ['a', 'c', 'u', 'm', '1', missing], listen: true, crash: 'js' }, 'missing');
-  assert.strictEqual(run.status, ACCESS_VIOLATION, run.out);
+  assert.strictEqual(run.status, NULL_WRITE, run.out);
   assert.ok(!fs.existsSync(missing));
   const log = logText(logs);
   assert.ok(log.includes('VodIdo::CImDump::WriteDump - 676] Create dump file failed!'), log);
@@ -72,14 +74,14 @@ test('names are glued to the folder as given; empty information writes into the 
   const parent = freshFolder('glued');
   const glued = path.join(parent, 'dumps');
   let run = runChild({ info: ['a', 'c', 'u', 'm', '7', glued], listen: true, crash: 'js' }, 'glued');
-  assert.strictEqual(run.status, ACCESS_VIOLATION, run.out);
+  assert.strictEqual(run.status, NULL_WRITE, run.out);
   const names = fs.readdirSync(parent);
   assert.ok(names.includes('dumpscv_dump.ini'), names.join());
   assert.ok(names.some((n) => /^dumpsPC_7_a_c_\d{8}_\d{6}\.dmp$/.test(n)), names.join());
 
   const cwd = freshFolder('cwd');
   run = runChild({ cwd, listen: true, crash: 'js' }, 'empty');
-  assert.strictEqual(run.status, ACCESS_VIOLATION, run.out);
+  assert.strictEqual(run.status, NULL_WRITE, run.out);
   const files = fs.readdirSync(cwd);
   const dump = files.find((n) => /^PC____\d{8}_\d{6}\.dmp$/.test(n));
   assert.ok(dump, files.join());
@@ -94,7 +96,7 @@ test('a crash inside a DLL entry point leaves the record', () => {
   const folder = freshFolder('dumps-dll-entry');
   const info = ['d', 'c', 'u', 'p', '4', folder];
   const run = runChild({ info, listen: true, crash: 'dll-entry' }, 'dll-entry');
-  assert.strictEqual(run.status, ACCESS_VIOLATION, `exit status, child said: ${run.out}`);
+  assert.strictEqual(run.status, NULL_WRITE, `exit status, child said: ${run.out}`);
   assert.ok(fs.existsSync(checkRecord(info, run)), 'the dump file the record names');
 });
 
@@ -104,7 +106,7 @@ test('a writer stuck on a lock the crashed thread holds: the crashed thread writ
   const folder = freshFolder('dumps-heap');
   const info = ['h', '公司', 'u"\t', 'p', '5', folder];
   const run = runChild({ info, listen: true, crash: 'heap' }, 'heap');
-  assert.strictEqual(run.status, ACCESS_VIOLATION, `exit status, child said: ${run.out}`);
+  assert.strictEqual(run.status, NULL_WRITE, `exit status, child said: ${run.out}`);
   checkRecord(info, run);
 });
 
@@ -114,7 +116,7 @@ test('crash entries land in a non-ASCII folder', () => {
   fs.rmSync(folder, { recursive: true, force: true });
   const missing = path.join(__dirname, 'missing-dumps') + path.sep;
   const run = runChild({ initLog: folder, info: ['a', 'c', 'u', 'm', '1', missing], listen: true, crash: 'js' }, 'utf8-log');
-  assert.strictEqual(run.status, ACCESS_VIOLATION, run.out);
+  assert.strictEqual(run.status, NULL_WRITE, run.out);
   assert.ok(fs.statSync(folder).isDirectory());
   assert.match(logText(folder), /cvlogger\.h:150\] \[.*crash_filter\.cpp - VodIdo::CImDump::WriteDump - 676\] Create dump file failed!/);
 });

@@ -8,6 +8,13 @@ const { spawnSync } = require('node:child_process');
 const { scaled } = require('./time_factor.js');
 
 const ACCESS_VIOLATION = 0xC0000005;
+const ILLEGAL_INSTRUCTION = 0xC000001D;
+// The code that a write through a null pointer ends the process with, and that its dump
+// records: an access violation, except in 32-bit code under the user-mode emulator
+// (scripts/emulate-i386.sh says so in VELMO_I386_EMULATED), which hands Wine the fault
+// without its kind, and Wine reports an illegal instruction. 64-bit code runs natively there.
+const NULL_WRITE = process.env.VELMO_I386_EMULATED === '1' && process.arch === 'ia32'
+  ? ILLEGAL_INSTRUCTION : ACCESS_VIOLATION;
 
 // Runs crash_child.js with `config`; stdout/stderr go to files (node.exe cannot write to a
 // pipe under Wine). Returns { status, before, after, out } with times in ms.
@@ -103,7 +110,7 @@ function checkRecord(info, run) {
 }
 
 // Runs a crashing child and checks the dump and the record it leaves in its dump folder.
-function crashAndCheck(tag, crash, info, expectedStatus = ACCESS_VIOLATION) {
+function crashAndCheck(tag, crash, info, expectedStatus = NULL_WRITE) {
   const folder = info[5];
   const threadFile = path.join(__dirname, `thread-${tag}.txt`);
   const run = runChild({ info, listen: true, crash, threadFile }, tag);
@@ -112,17 +119,22 @@ function crashAndCheck(tag, crash, info, expectedStatus = ACCESS_VIOLATION) {
   const dumpPath = checkRecord(info, run);
   const dumps = fs.readdirSync(folder).filter((f) => f.endsWith('.dmp'));
   assert.deepStrictEqual(dumps, [path.basename(dumpPath)], 'one dump, the one the record names');
-  const dump = fs.readFileSync(dumpPath);
-  assert.strictEqual(dump.subarray(0, 4).toString('latin1'), 'MDMP');
-  const exception = findStream(dump, 6);
-  assert.ok(exception, 'exception stream');
-  assert.strictEqual(dump.readUInt32LE(exception.rva), Number(fs.readFileSync(threadFile, 'utf8')),
+  const exception = dumpException(fs.readFileSync(dumpPath));
+  assert.strictEqual(exception.thread, Number(fs.readFileSync(threadFile, 'utf8')),
     'the dump names the crashing thread, not the writer');
-  assert.strictEqual(dump.readUInt32LE(exception.rva + 8), expectedStatus);
+  assert.strictEqual(exception.code, expectedStatus, 'the exception code in the dump');
   return { dumpPath, run };
 }
 
+// The crashing thread's id and the exception's code that a minidump records.
+function dumpException(dump) {
+  assert.strictEqual(dump.subarray(0, 4).toString('latin1'), 'MDMP');
+  const exception = findStream(dump, 6);
+  assert.ok(exception, 'exception stream');
+  return { thread: dump.readUInt32LE(exception.rva), code: dump.readUInt32LE(exception.rva + 8) };
+}
+
 module.exports = {
-  ACCESS_VIOLATION, runChild, expectedRecord, nameTime, findStream, freshFolder, logText, checkRecord,
-  crashAndCheck,
+  ACCESS_VIOLATION, ILLEGAL_INSTRUCTION, NULL_WRITE, runChild, expectedRecord, nameTime, findStream, freshFolder, logText, checkRecord,
+  crashAndCheck, dumpException,
 };
