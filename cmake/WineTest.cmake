@@ -47,10 +47,19 @@ function(velmo_test_native_only test reason)
   set_property(GLOBAL APPEND PROPERTY VELMO_NATIVE_ONLY "${test} (native-only): ${reason}")
 endfunction()
 
-# Writes the lists of tests that this suite registers but does not run (see above), and of
-# those that an emulated run leaves out.
+# velmo_test_expects_emulator(<test> <what>): a test that runs under the emulator too and
+# expects there what the emulator reports where a native machine reports otherwise (<what>
+# says so). scripts/test.sh lists it, with <what>, from ${CMAKE_BINARY_DIR}/emulator-aware.txt
+# after an emulated suite.
+function(velmo_test_expects_emulator test what)
+  set_property(GLOBAL APPEND PROPERTY VELMO_EMULATOR_AWARE "${test}: ${what}")
+endfunction()
+
+# Writes the lists of tests that this suite registers but does not run (see above), of
+# those that an emulated run leaves out, and of those that expect the emulator's reports.
 function(velmo_write_suite_notes)
-  foreach(list_and_file VELMO_NOT_IN_THIS_SUITE=not-in-this-suite.txt VELMO_NATIVE_ONLY=native-only.txt)
+  foreach(list_and_file VELMO_NOT_IN_THIS_SUITE=not-in-this-suite.txt VELMO_NATIVE_ONLY=native-only.txt
+          VELMO_EMULATOR_AWARE=emulator-aware.txt)
     string(REPLACE "=" ";" pair "${list_and_file}")
     list(GET pair 0 list)
     list(GET pair 1 file)

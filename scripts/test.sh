@@ -130,6 +130,10 @@ for arch in i686 x86_64; do
     summary+=("  not run under the emulator (label native-only; they run where 32-bit code starts natively):")
     while IFS= read -r line || [[ -n $line ]]; do summary+=("    $line"); done < "$build/native-only.txt"
   fi
+  if [[ $how == emulated && -s $build/emulator-aware.txt ]]; then
+    summary+=("  run under the emulator, expecting what it reports where a native machine differs:")
+    while IFS= read -r line || [[ -n $line ]]; do summary+=("    $line"); done < "$build/emulator-aware.txt"
+  fi
   summary+=("  artefacts (screenshots, logs): $build/test-root/artifacts")
 done
 
