@@ -7,7 +7,7 @@ packages=(
   g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix mingw-w64-tools binutils-mingw-w64-i686
   g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
   cmake ninja-build make pkg-config dpkg-dev
-  wine wine64 wine32:i386 xvfb xdotool x11-apps imagemagick fonts-wqy-microhei
+  wine wine64 wine32:i386 xvfb xdotool x11-apps x11-utils imagemagick fonts-wqy-microhei
   7zip googletest nodejs npm python3 git ca-certificates locales
   gcc libc6-dev libx11-dev libxdamage-dev
 )

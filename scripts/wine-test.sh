@@ -75,7 +75,9 @@ wineserver -p || { echo "wine-test: cannot start the world's wineserver" >&2; ex
 # Every test gets a display of its own, so real input of parallel tests never meets.
 screen=${VELMO_XVFB_SCREEN:-1280x1024x24}
 if [[ ! $screen =~ ^[0-9]+x[0-9]+x(8|16|24)$ ]]; then echo "wine-test: VELMO_XVFB_SCREEN must look like 1280x1024x24, not $screen" >&2; exit 1; fi
-Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp -noreset 3>"$work/display" >/dev/null 2>&1 &
+# No auto-repeat: on a loaded machine xdotool can be held up between a key's press and its
+# release for longer than the repeat delay, and the key would then type more than once.
+Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp -noreset -r 3>"$work/display" >/dev/null 2>&1 &
 xvfb_pid=$!
 for _ in $(seq 100); do [[ -s $work/display ]] && break; sleep 0.1; done
 display=$(tr -dc 0-9 < "$work/display")

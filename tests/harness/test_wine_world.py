@@ -4,6 +4,8 @@ HOME and its own X display; and each suite tests what it says it tests: the i686
 32-bit programs in a 32-bit world, the x86_64 suite 64-bit ones under wine64."""
 import os
 import struct
+import subprocess
+import time
 import unittest
 from pathlib import Path
 
@@ -54,6 +56,21 @@ class WineWorld(unittest.TestCase):
         self.assertTrue(delivered, winetest.DIST)
         for path in delivered:
             self.assertEqual(pe_machine(path), machine, path.name)
+
+    def test_a_key_held_up_types_once(self):
+        # Fault: the display repeated a key whose release came late (xdotool held up on a
+        # loaded machine for more than the repeat delay), and typed text got extra letters.
+        log = winetest.WORK / "xev.txt"
+        with open(log, "wb") as out:
+            xev = subprocess.Popen(["xev", "-geometry", "200x200+0+0"], stdout=out, stderr=subprocess.STDOUT)
+        try:
+            winetest.wait_for(lambda: b"MapNotify" in log.read_bytes(), timeout=30, what="the event window")
+            winetest.xdotool("mousemove", "100", "100", "keydown", "a", "sleep", "1.5", "keyup", "a")
+            time.sleep(0.5)
+        finally:
+            xev.terminate()
+            xev.wait(timeout=30)
+        self.assertEqual(log.read_text(errors="replace").count("KeyPress event"), 1)
 
 
 if __name__ == "__main__":
