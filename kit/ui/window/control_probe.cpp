@@ -38,7 +38,9 @@ std::string ClassName(HWND hwnd) {
   return ProbeString(buffer);
 }
 
-void WriteFileAtomically(HWND hwnd, const std::string& json) {
+// False when the record is not in place: the temporary file failed, or a reader holds the
+// old record open (the rename is refused).
+bool WriteFileAtomically(HWND hwnd, const std::string& json) {
   wchar_t name[64];
   std::swprintf(name, 64, L"\\%lu.json", static_cast<unsigned long>(reinterpret_cast<ULONG_PTR>(hwnd)));
   std::wstring path = ProbeFolder() + name;
@@ -46,12 +48,16 @@ void WriteFileAtomically(HWND hwnd, const std::string& json) {
   {
     nbase::win::ScopedFileHandle file(CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
                                   nullptr));
-    if (!file) return;
+    if (!file) return false;
     DWORD written = 0;
-    if (!WriteFile(file.get(), json.data(), static_cast<DWORD>(json.size()), &written, nullptr)) return;
+    if (!WriteFile(file.get(), json.data(), static_cast<DWORD>(json.size()), &written, nullptr)) return false;
   }
-  MoveFileExW(temp.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING);
+  return MoveFileExW(temp.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING) != FALSE;
 }
+
+// How long a window's last record waits for readers to let go of the previous one.
+constexpr ULONGLONG kGoneRecordPatienceMs = 5000;
+constexpr DWORD kGoneRecordPauseMs = 10;
 
 std::string ToolTipJson(const ToolTip& tip) {
   if (!tip.Handle()) return "null";  // no control with a tooltip was hovered yet
@@ -70,10 +76,10 @@ unsigned long long ProbeClockNow() {
   return (ticks.QuadPart - 116444736000000000ull) / 10000ull;
 }
 
-void WriteControlProbe(const Window& window) {
-  if (ProbeFolder().empty()) return;
+bool WriteControlProbe(const Window& window) {
+  if (ProbeFolder().empty()) return true;
   HWND hwnd = window.GetHWND();
-  if (!hwnd) return;
+  if (!hwnd) return true;
   RECT wr{};
   GetWindowRect(hwnd, &wr);
   POINT origin{0, 0};
@@ -113,7 +119,7 @@ void WriteControlProbe(const Window& window) {
     json += "}";
   }
   json += "]}\n";
-  WriteFileAtomically(hwnd, json);
+  return WriteFileAtomically(hwnd, json);
 }
 
 void WriteGoneProbe(HWND hwnd, unsigned long long close_requested_ms) {
@@ -123,7 +129,8 @@ void WriteGoneProbe(HWND hwnd, unsigned long long close_requested_ms) {
                      std::to_string(GetCurrentProcessId()) +
                      ", \"close_requested_ms\": " + std::to_string(close_requested_ms) +
                      ", \"gone_ms\": " + std::to_string(ProbeClockNow()) + ", \"controls\": []}\n";
-  WriteFileAtomically(hwnd, json);
+  const ULONGLONG give_up = GetTickCount64() + kGoneRecordPatienceMs;
+  while (!WriteFileAtomically(hwnd, json) && GetTickCount64() < give_up) Sleep(kGoneRecordPauseMs);
 }
 
 }  // namespace ui

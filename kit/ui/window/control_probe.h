@@ -13,6 +13,11 @@
 //    "close_requested_ms": unix ms of the first close request (0 without one),
 //    "gone_ms": unix ms of its last message, "controls": []}.
 // Without the variable nothing is written. UI thread.
+//
+// A record replaces the previous one by a rename, which Wine refuses while a reader holds the
+// old file open (tests read these files many times a second): the old record would then stay
+// for good. WriteControlProbe says so, for its caller to write again later; WriteGoneProbe,
+// which has no window left to try again, retries for a while itself.
 #pragma once
 
 #include <windows.h>
@@ -21,7 +26,8 @@ namespace ui {
 
 class Window;
 
-void WriteControlProbe(const Window& window);
+// False when the record could not be put in place (a reader held the old one open).
+bool WriteControlProbe(const Window& window);
 void WriteGoneProbe(HWND hwnd, unsigned long long close_requested_ms);
 // The probe's clock: wall-clock Unix milliseconds.
 unsigned long long ProbeClockNow();

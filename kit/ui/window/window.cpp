@@ -513,7 +513,10 @@ std::vector<Rect> Window::UpdateRects() const {
 
 void Window::RefreshProbe() {
   // Before the first paint the controls have no places yet: tests would see nothing.
-  if (hwnd_ && painted_) WriteControlProbe(*this);
+  if (!hwnd_ || !painted_) return;
+  // A record refused while a test reads the old one is written again shortly; until then
+  // the test would see the window as it was.
+  if (!WriteControlProbe(*this)) SetTimer(hwnd_, kProbeRetryTimer, kProbeRetryMs, nullptr);
 }
 
 LRESULT Window::HitTest(POINT screen_point) {
@@ -848,6 +851,11 @@ LRESULT Window::HandleWindowMessage(UINT message, WPARAM wparam, LPARAM lparam) 
     case WM_TIMER: {
       if (wparam == kCloseFadeTimer) {
         StepCloseFade();
+        return 0;
+      }
+      if (wparam == kProbeRetryTimer) {
+        KillTimer(hwnd_, kProbeRetryTimer);
+        RefreshProbe();
         return 0;
       }
       auto it = timers_.find(wparam);

@@ -203,8 +203,11 @@ class Window : public nbase::WinMessagePump::MessageFilter {
   bool OwnsControl(const Control* ancestor, const Control* control) const;
   EventArgs MakeArgs(EventType type, Control* sender, POINT pt, WPARAM wparam, LPARAM lparam) const;
 
-  // The timer of a fading close (the controls' timers count up from 0x4B00).
+  // The timers of a fading close and of a probe record written again (the controls' timers
+  // count up from 0x4B00).
   static constexpr UINT_PTR kCloseFadeTimer = 0x4AFF;
+  static constexpr UINT_PTR kProbeRetryTimer = 0x4AFE;
+  static constexpr UINT kProbeRetryMs = 50;
 
   HWND hwnd_ = nullptr;
   bool layered_ = false;

@@ -163,18 +163,38 @@ function centre(rect) {
   return [Math.floor((rect[0] + rect[2]) / 2), Math.floor((rect[1] + rect[3]) / 2)];
 }
 
+// How long a wait for a capture's callback lasts (scaled). A request the addon refused
+// (another capture still open) is never called back, and a wait without end would hold the
+// test, and with it the host, until the harness's limit.
+const CALLBACK_LIMIT_MS = 60000;
+
+// The first call that `called` gives, or an error once the limit has passed. The timer does
+// not hold the host by itself: with nothing else pending the wait cannot end, and node:test
+// then fails the test at once.
+function callbackWithin(called) {
+  let timer;
+  const limit = new Promise((resolve, reject) => {
+    timer = setTimeout(() => reject(new Error(`no callback from startCapture within ${scaled(CALLBACK_LIMIT_MS) / 1000} s`)),
+                       scaled(CALLBACK_LIMIT_MS));
+    timer.unref();
+  });
+  return Promise.race([called, limit]).finally(() => clearTimeout(timer));
+}
+
 // Starts a capture and returns { calls, times, done }: the callback's calls, when each came
-// (wall clock), and a promise of the first one.
+// (wall clock), and `done`, a wait for the first call (a thenable: each wait is bounded from
+// when it begins, so a capture that stays open long before its end is not cut short).
 function startCapture(saveDir, sendInfo = '') {
   const calls = [];
   const times = [];
-  let resolveDone;
-  const done = new Promise((resolve) => { resolveDone = resolve; });
+  let resolveCalled;
+  const called = new Promise((resolve) => { resolveCalled = resolve; });
   snap.startCapture(saveDir, sendInfo, (ok, file) => {
     times.push(Date.now());
     calls.push([ok, file]);
-    resolveDone([ok, file]);
+    resolveCalled([ok, file]);
   });
+  const done = { then: (onCalled, onFailed) => callbackWithin(called).then(onCalled, onFailed) };
   return { calls, times, done };
 }
 
@@ -352,18 +372,37 @@ async function dialogGone() {
 }
 
 // Registers node:test hooks around a test file: the screen pattern before its first test
-// (and, with `init`, the UI thread), and after the last one cleanup and the pattern's end.
+// (and, with `init`, the UI thread), after a failed test the end of what it left open, and
+// after the last one cleanup and the pattern's end.
 function usePattern(test, { init = false } = {}) {
   let pattern;
   test.before(async () => {
     pattern = startPattern();
+    // The painter does not hold the host: a test stuck waiting for what never comes fails
+    // when nothing else is pending, rather than at the harness's limit.
+    pattern.child.unref();
+    process.on('exit', () => pattern.child.kill());
     await patternShown(pattern);
     if (init) snap.initCapture(THEMES, LANG);
+  });
+  test.afterEach(async (t) => {
+    if (!t.passed) await endWhatFailedLeft(init);
   });
   test.after(() => {
     snap.cleanupCapture();
     pattern.child.kill();
   });
+}
+
+// A failed test may leave its capture open, with a save dialog or message box over it: the
+// next test's startCapture would be refused (never called back) and its input would reach
+// the old window. cleanupCapture ends them all with the UI thread, which starts again for the
+// next test where the file started it once for all.
+async function endWhatFailedLeft(init) {
+  snap.cleanupCapture();
+  if (init) snap.initCapture(THEMES, LANG);
+  await captureGone();
+  await dialogGone();
 }
 
 module.exports.usePattern = usePattern;
