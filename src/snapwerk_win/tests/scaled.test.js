@@ -3,7 +3,8 @@
 // holds every device pixel, and a selection dragged to the right and bottom edges is sent up
 // to the screen's last column and row, with nothing from beyond it, however the system
 // rounded the window's size (at 125 the client area is 1024 x 819 of a 1280 x 1024 screen, at
-// 250 it is 512 x 410).
+// 250 it is 512 x 410). Only at 175 do both sides round (731 x 585): at 125 and 250 the width
+// divides evenly, so a fault in the columns alone shows there only.
 'use strict';
 const test = require('node:test');
 const assert = require('node:assert');
@@ -14,10 +15,10 @@ const kit = require('./testkit.js');
 const { probe } = kit;
 kit.usePattern(test);
 
-test('at scales 125 and 250 the last device pixel is in the picture', async () => {
+test('at scales 125, 175 and 250 the last device pixel is in the picture', async () => {
   const screen = probe.window('ScreenPattern').rect;
   const device = [screen[2] - screen[0], screen[3] - screen[1]];
-  for (const scale of [125, 250]) {
+  for (const scale of [125, 175, 250]) {
     const label = `scale ${scale}`;
     assert.strictEqual(probe.emulateUnaware(96 * scale / 100), true, 'the addon\'s imports');
     kit.snap.initCapture(kit.THEMES, kit.LANG);
