@@ -1,7 +1,9 @@
 // Invariant: crashwerk and hostwerk show JavaScript exactly their documented face: exports
 // in order, classes that refuse calls without `new`, methods that run only on their own
 // class's instances, and argument errors as TypeErrors whose text names the source file,
-// the function and the line ("[file - function - line] message").
+// the function and the line ("[file - function - line] message"). Every JavaScript environment
+// that loads them (the main thread, a worker) gets classes of its own, and one that ends takes
+// nothing from the others.
 'use strict';
 const test = require('node:test');
 const assert = require('node:assert');
@@ -130,4 +132,56 @@ test('no result where the functions give none; extra arguments ignored where unc
   assert.strictEqual(reg.readReg(1, 'Software', '', false), undefined);
   assert.strictEqual(typeof common.getLastInputDelta('extra', 2), 'number');
   assert.strictEqual(typeof common.getDomainNameDns(1), 'string');
+});
+
+test('each JavaScript environment gets classes of its own; one ending leaves the others working', async () => {
+  // Catches: a factory that builds from another environment's constructor (an object of a
+  // foreign class, or a crash), a class or method that stops working once a worker that
+  // loaded the addon has ended (a reload of the client's page ends its environment the same
+  // way).
+  const { Worker } = require('node:worker_threads');
+  const source = `
+    const { parentPort, workerData } = require('node:worker_threads');
+    const crashwerk = require(workerData.dir + '/crashwerk.node');
+    const hostwerk = require(workerData.dir + '/hostwerk.node');
+    const dump = crashwerk.getImDumpInstance();
+    const reg = hostwerk.getUtilRegInstance();
+    const common = hostwerk.getUtilCommInstance();
+    const value = 'velmo_env_' + workerData.name;
+    const wrote = reg.writeReg(1, 'Software', value, workerData.name, 0);
+    parentPort.postMessage({
+      own: dump instanceof crashwerk.ImDump && reg instanceof hostwerk.UtilRegedit &&
+        common instanceof hostwerk.UtilCommon,
+      wrote, read: reg.readReg(1, 'Software', value, false), deleted: reg.deleteReg(1, 'Software', value),
+      drives: common.getAllDiskFixed(), id: dump.getDumpFileId('C:\\\\no\\\\such.dmp'),
+    });`;
+  const runWorker = (name) => new Promise((resolve, reject) => {
+    const worker = new Worker(source, { eval: true, workerData: { dir: __dirname, name } });
+    let message = null;
+    worker.on('message', (m) => { message = m; });
+    worker.on('error', reject);
+    worker.on('exit', (code) => resolve({ code, message }));
+  });
+  const reg = hostwerk.getUtilRegInstance();
+  const drives = hostwerk.getUtilCommInstance().getAllDiskFixed();
+  const expected = (name) => ({
+    code: 0,
+    message: { own: true, wrote: true, read: name, deleted: true, drives, id: undefined },
+  });
+  // Two at once, then one after both have ended.
+  const [first, second] = await Promise.all([runWorker('first'), runWorker('second')]);
+  assert.deepStrictEqual(first, expected('first'));
+  assert.deepStrictEqual(second, expected('second'));
+  assert.deepStrictEqual(await runWorker('third'), expected('third'));
+
+  // The main environment's classes and objects are untouched by the workers' ends.
+  const cases = [
+    [crashwerk, 'ImDump', 'getImDumpInstance'],
+    [hostwerk, 'UtilRegedit', 'getUtilRegInstance'],
+    [hostwerk, 'UtilCommon', 'getUtilCommInstance'],
+  ];
+  for (const [addon, cls, factory] of cases) assert.ok(addon[factory]() instanceof addon[cls], factory);
+  assert.strictEqual(reg.writeReg(1, 'Software', 'velmo_env_main', 'main', 0), true);
+  assert.strictEqual(reg.readReg(1, 'Software', 'velmo_env_main', false), 'main');
+  assert.strictEqual(reg.deleteReg(1, 'Software', 'velmo_env_main'), true);
 });

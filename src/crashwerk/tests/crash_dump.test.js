@@ -2,7 +2,7 @@
 // minidump "PC_<version>_<accid>_<company>_<date>_<time>.dmp" that names the crashing thread,
 // and the crash record "cv_dump.ini" byte for byte as the client reads it; the process ends
 // with the exception's code; failures are logged, into a log folder of any name, and nothing
-// is written where it cannot be.
+// is written where it cannot be. What a JavaScript environment set up outlives it.
 'use strict';
 const test = require('node:test');
 const assert = require('node:assert');
@@ -40,6 +40,13 @@ test('crash on another thread names that thread', () => {
   // Catches: a dump that names the JavaScript thread or the writer thread.
   const folder = freshFolder('dumps-thread');
   crashAndCheck('thread', 'thread', ['acc', 'co', 'user', '1', '9.9', folder]);
+});
+
+test('what a worker set up holds after the worker has ended', () => {
+  // Catches: crash information or a filter tied to the environment that gave them (a reload
+  // of the client's page ends it): a record with empty or stale fields, no dump at all.
+  const folder = freshFolder('dumps-worker');
+  crashAndCheck('worker', 'js', ['w1', 'co', 'user', '2', '5.0', folder], NULL_WRITE, { setUpInWorker: true });
 });
 
 test('threads crashing together leave one dump and one record', () => {

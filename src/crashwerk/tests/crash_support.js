@@ -110,10 +110,11 @@ function checkRecord(info, run) {
 }
 
 // Runs a crashing child and checks the dump and the record it leaves in its dump folder.
-function crashAndCheck(tag, crash, info, expectedStatus = NULL_WRITE) {
+// `more` adds to the child's configuration.
+function crashAndCheck(tag, crash, info, expectedStatus = NULL_WRITE, more = {}) {
   const folder = info[5];
   const threadFile = path.join(__dirname, `thread-${tag}.txt`);
-  const run = runChild({ info, listen: true, crash, threadFile }, tag);
+  const run = runChild({ info, listen: true, crash, threadFile, ...more }, tag);
   assert.strictEqual(run.status, expectedStatus, `exit status, child said: ${run.out}`);
 
   const dumpPath = checkRecord(info, run);
