@@ -60,14 +60,15 @@ function(velmo_add_addon name)
 endfunction()
 
 # velmo_add_js_test(<test name> <script.js> ADDONS <targets...> [FILES <files...>]
-#                   [LABELS ...] [TIMEOUT s] [LANG locale])
+#                   [LABELS ...] [TIMEOUT s] [LANG locale] [DPI dots-per-inch])
 # Runs <script.js> in the Windows node.exe under Wine. The runner copies node.exe as
 # velmo.exe into a fresh folder on drive C: of the test's prefix together with the addons,
 # the extra files and the script (no node.exe there), redirects the host's stdout and stderr
 # to files (node.exe cannot write to a pipe under Wine) and fails on a non-zero exit.
-# The script sees the folder as its __dirname and the addons as ./<name>.node.
+# The script sees the folder as its __dirname and the addons as ./<name>.node. With DPI, the
+# world's screen has that many dots per inch (96 is 100 %, 144 is 150 %) for the host.
 function(velmo_add_js_test name script)
-  cmake_parse_arguments(T "" "TIMEOUT;LANG" "ADDONS;FILES;LABELS" ${ARGN})
+  cmake_parse_arguments(T "" "TIMEOUT;LANG;DPI" "ADDONS;FILES;LABELS" ${ARGN})
   get_filename_component(script_path ${script} ABSOLUTE)
   set(files ${script_path})
   foreach(addon IN LISTS T_ADDONS)
@@ -85,4 +86,7 @@ function(velmo_add_js_test name script)
   velmo_add_wine_test(${name}
     COMMAND python3 ${CMAKE_SOURCE_DIR}/tests/lib/run_js_test.py ${name} ${files}
     LABELS js ${T_LABELS} ${extra})
+  if(T_DPI)
+    set_property(TEST ${name} APPEND PROPERTY ENVIRONMENT "VELMO_TEST_DPI=${T_DPI}")
+  endif()
 endfunction()

@@ -11,7 +11,8 @@ printed afterwards and kept in the test's artefacts. The host runs under
 exit_code_launcher.exe, which writes the exit code that Windows gives the host process once it
 has ended, teardown and all: that code is the test's result, whatever status Wine gives the
 Unix side afterwards (it ends a lingering one with SIGKILL, under the emulator and load). A
-host whose code was not recorded fails.
+host whose code was not recorded fails. VELMO_TEST_DPI, when set, is the screen's DPI for
+the host (Wine reads it when a program starts).
 """
 import os
 import shutil
@@ -54,6 +55,8 @@ def main():
     exit_path = winetest.WORK / f"{name}.exit-code"
     exit_path.unlink(missing_ok=True)
     env = dict(os.environ, VELMO_JS_TEST_DIR=win_dir, VELMO_EXIT_CODE_FILE=f"Z:{exit_path}".replace("/", "\\"))
+    if os.environ.get("VELMO_TEST_DPI"):
+        winetest.reg_add(r"HKCU\Control Panel\Desktop", "LogPixels", os.environ["VELMO_TEST_DPI"], "REG_DWORD")
     status = run_host(win_dir, script, folder, env, out_path, err_path)
     sys.stdout.write(out_path.read_bytes().decode("utf-8", "replace"))
     sys.stdout.write(err_path.read_bytes().decode("utf-8", "replace"))

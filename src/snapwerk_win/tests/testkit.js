@@ -301,19 +301,24 @@ async function expectOneCall(capture, expected, what, ms = 400) {
   assert.strictEqual(capture.calls.length, 1, `${what}: calls ${JSON.stringify(capture.calls)}`);
 }
 
-// Clicks the centre of a named control of the capture window once it shows and stays put:
-// the probe describes the window as it was last painted, and a control placed by the input
-// just before moves only with the next paint.
-async function clickControl(name) {
+// A named control of the capture window once it shows and stays put (the same rectangle in
+// two records in a row): the probe describes the window as it was last painted, and a control
+// placed by the input just before moves only with the next paint.
+async function settledControl(name) {
   let last = null;
-  const rect = await waitFor(() => {
+  return waitFor(() => {
     const window = probeWindow('CaptureWindow');
     const found = window && window.controls.find((c) => c.name === name && c.shown);
     const now = found ? JSON.stringify(found.rect) : null;
     const stable = now && now === last;
     last = now;
-    return stable ? found.rect : null;
+    return stable ? found : null;
   }, `the control ${name} in place`);
+}
+
+// Clicks the centre of a named control of the capture window once it stays put.
+async function clickControl(name) {
+  const { rect } = await settledControl(name);
   const [x, y] = centre(rect);
   click(x, y);
 }
@@ -409,6 +414,7 @@ module.exports.usePattern = usePattern;
 module.exports.dialogGone = dialogGone;
 module.exports.filesIn = filesIn;
 module.exports.expectOneCall = expectOneCall;
+module.exports.settledControl = settledControl;
 module.exports.clickControl = clickControl;
 module.exports.chooseOption = chooseOption;
 module.exports.dialogShown = dialogShown;

@@ -18,19 +18,6 @@ kit.usePattern(test, { init: true });
 
 const SAVE = path.join(__dirname, 'shots-visible');
 
-// The named control as last painted, once shown and in the same place twice in a row.
-async function settled(name) {
-  let last = null;
-  return kit.waitFor(() => {
-    const window = kit.probeWindow('CaptureWindow');
-    const found = window && window.controls.find((c) => c.name === name && c.shown);
-    const now = found ? JSON.stringify(found) : null;
-    const stable = now && now === last;
-    last = now;
-    return stable ? found : null;
-  }, `${name} shown and settled`);
-}
-
 function overlap(a, b) {
   return a[0] < b[2] && b[0] < a[2] && a[1] < b[3] && b[1] < a[3];
 }
@@ -55,7 +42,7 @@ const TOOLTIPS = [['rectangle_option', '矩形工具', 'tooltip_rectangle'], ['s
 test('a toolbar button shows its tooltip when the mouse rests on it', () => inCapture('', async () => {
   kit.drag(300, 200, 699, 499);
   for (const [button, text, shot] of TOOLTIPS) {
-    const [x, y] = kit.centre((await settled(button)).rect);
+    const [x, y] = kit.centre((await kit.settledControl(button)).rect);
     kit.xdo('mousemove', x, y);
     // Faults: the tooltip text stored and never shown; shown for the wrong button.
     const tip = await kit.waitFor(() => {
@@ -114,8 +101,8 @@ test('with no room below the selection both bars are seen', () => inCapture('张
   // The toolbar alone, then with the tool-options strip under it (it grows upward).
   for (const [option, shot] of [[null, 'bars_no_room_below'], ['mosaic_option', 'bars_no_room_below_strip']]) {
     if (option) await kit.chooseOption(option);
-    const bar = await settled('toolbar2');
-    const toolbar = await settled('toolbar_button');
+    const bar = await kit.settledControl('toolbar2');
+    const toolbar = await kit.settledControl('toolbar_button');
     if (option) assert.strictEqual(toolbar.rect[3] - toolbar.rect[1], 84, 'the strip shows');
     // Fault: both above the selection, the send-info bar under the toolbar.
     assert.ok(!overlap(bar.rect, toolbar.rect), `bar ${bar.rect} apart from toolbar ${toolbar.rect}`);
@@ -143,7 +130,7 @@ test('the size tip names the size of the selection being dragged', () => inCaptu
     }, `the size tip ${text}`);
     assert.strictEqual(kit.control(window, 'tip_head').text, '矩形大小');
     kit.xdo('mouseup', 1);
-    await settled('toolbar_button');
+    await kit.settledControl('toolbar_button');
     kit.click(x2, y2, 3);  // a right click drops the selection for the next drag
     await kit.waitFor(() => !kit.control(kit.probeWindow('CaptureWindow'), 'toolbar_button').shown,
         'the selection dropped');
