@@ -3,14 +3,17 @@
 // thread's next start (the first capture window switches the DPI adaption on); from then the
 // capture window's gaps and sizes follow it: the toolbar 18 pixels from the selection, the
 // size tip 113 x 60 pixels, 15 pixels from the cursor and inside the screen, and the send-info
-// bar 45 pixels high, 6 above what it must not cover. The tests run in this order: the first
-// needs a host whose UI thread has not started.
+// bar 45 pixels high, 6 above what it must not cover; a text box sits where it was dragged,
+// and its text is sent there. The tests run in this order: the first needs a host whose UI
+// thread has not started.
 'use strict';
 const test = require('node:test');
 const assert = require('node:assert');
 const fs = require('node:fs');
 const path = require('node:path');
 const kit = require('./testkit.js');
+
+const { probe } = kit;
 
 kit.usePattern(test);
 
@@ -27,6 +30,25 @@ async function onFreshThread(sendInfo, body) {
   } finally {
     kit.snap.cleanupCapture();
   }
+}
+
+// The smallest rectangle [l, t, r, b] (r and b excluded) holding every screen pixel within
+// `area` whose colour (`colourAt`(x, y), 0xRRGGBB) differs from the screen pattern; null when
+// none does.
+function inkBounds(colourAt, area) {
+  let bounds = null;
+  for (let y = area[1]; y < area[3]; y++) {
+    for (let x = area[0]; x < area[2]; x++) {
+      if (colourAt(x, y) === kit.patternAt(x, y)) continue;
+      bounds = bounds ? [Math.min(bounds[0], x), Math.min(bounds[1], y), Math.max(bounds[2], x + 1), Math.max(bounds[3], y + 1)]
+        : [x, y, x + 1, y + 1];
+    }
+  }
+  return bounds;
+}
+
+function within(inner, outer) {
+  return inner[0] >= outer[0] && inner[1] >= outer[1] && inner[2] <= outer[2] && inner[3] <= outer[3];
 }
 
 test('the picture is the screen\'s own pixels; the kit\'s scale applies from the next start', async () => {
@@ -78,4 +100,35 @@ test('at 150 the size tip and both bars keep their scaled sizes on the screen', 
   kit.screenshot('bars_150', [0, 520, 700, 1024]);
   kit.key('Escape');
   assert.deepStrictEqual(await capture.done, [false, '']);
+}));
+
+test('at 150 a text box sits where it was dragged, and its text is sent there', () => onFreshThread('', async (capture) => {
+  kit.drag(100, 100, 599, 499);
+  await kit.chooseOption('text_option');
+  const frame = [150, 300, 291, 341];  // dragged from (150, 300) to (290, 340), both included
+  kit.drag(frame[0], frame[1], frame[2] - 1, frame[3] - 1);
+  await kit.sleep(300);
+  for (const letter of 'HHHH') kit.key(letter);
+  // Inside the selection, clear of its edges and handles, the screen shows the frozen
+  // pattern: what differs is the box's frame and its text. Fault: the box's place and size
+  // scaled by the kit (at 1.5 times its offset in the layout, 212 x 62), so the text shows
+  // away from where the box was dragged and from where it is sent.
+  const interior = [108, 108, 592, 492];
+  const insideFrame = [frame[0] + 2, frame[1] + 2, frame[2] - 2, frame[3] - 2];
+  // Once the four letters show in the frame, or anything shows outside it.
+  const onScreen = await kit.waitFor(() => {
+    const shot = probe.screen(0, 0, 600, 500);
+    const colourAt = (x, y) => shot.pixels.readUInt32LE(4 * (y * shot.width + x));
+    const typed = inkBounds(colourAt, insideFrame);
+    const ink = inkBounds(colourAt, interior);
+    return (typed && typed[2] - typed[0] > 20) || (ink && !within(ink, frame)) ? ink : null;
+  }, 'the typed text on the screen');
+  kit.screenshot('text_150', [0, 0, 700, 600]);
+  assert.ok(within(onScreen, frame), `the box and its text ${onScreen} within the dragged frame ${frame}`);
+  await kit.clickControl('send_btn');
+  const [ok, file] = await capture.done;
+  assert.strictEqual(ok, true);
+  const image = kit.decodePng(fs.readFileSync(file));
+  const sent = inkBounds((x, y) => image.pixels[(y - 100) * image.width + (x - 100)], interior);
+  assert.ok(sent && within(sent, frame), `the sent text ${sent} within the dragged frame ${frame}`);
 }));

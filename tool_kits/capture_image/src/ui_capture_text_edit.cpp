@@ -3,7 +3,6 @@
 #include "base/win/scoped_handle.h"
 #include "draw_units/gdi_helpers.h"
 #include "ui/control/box.h"
-#include "ui/core/dpi_settings.h"
 #include "ui/core/render.h"
 
 CCaptureTextEdit::CCaptureTextEdit(const RECT& frame) : frame_(frame) {}
@@ -16,12 +15,14 @@ void CCaptureTextEdit::InitTextBox() {
   ApplyAttribute(L"multiline", L"true");
   ApplyAttribute(L"returnmsgwantctrl", L"true");
   ApplyAttribute(L"align", L"left");
-  SetFixedHeight(ui::DpiSettings::ScaleValue(frame_.bottom - frame_.top));
-  SetFixedWidth(ui::DpiSettings::ScaleValue(frame_.right - frame_.left));
+  // The frame was dragged in the window's own pixels, which the layout uses too: the box
+  // lies on it exactly at every DPI. Scaled by the DPI, the box and the text typed into it
+  // would show away from the frame, while the text is drawn into the picture in the frame.
+  SetFixedHeight(frame_.bottom - frame_.top);
+  SetFixedWidth(frame_.right - frame_.left);
   if (ui::Box* parent = Parent()) {
     const ui::Rect& area = parent->Bounds();
-    SetOuterMargin({ui::DpiSettings::ScaleValue(frame_.left - area.left),
-                    ui::DpiSettings::ScaleValue(frame_.top - area.top), 0, 0});
+    SetOuterMargin({frame_.left - area.left, frame_.top - area.top, 0, 0});
   }
 }
 
